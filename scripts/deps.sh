@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian/Ubuntu packages that building (and, with "test", testing) needs.
+# Only missing packages are installed; apt is left alone when everything is there.
+set -euo pipefail
+
+build_packages=(build-essential cmake qt6-base-dev fonts-dejavu-core)
+test_packages=(xvfb xauth openbox xdotool xclip wmctrl x11-utils libxtst-dev
+               clang libclang-rt-14-dev libbenchmark-dev
+               desktop-file-utils appstream)
+
+wanted=("${build_packages[@]}")
+if [ "${1:-}" = "test" ]; then
+    wanted+=("${test_packages[@]}")
+fi
+
+missing=()
+for package in "${wanted[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+    sudo="sudo"
+fi
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// Turns taps, given as local times of day, into an averaged tempo in beats per minute and the
+// texts that show it. Plain C++: no clock, no UI. The window owns one and drives it.
+class TTapEngine {
+public:
+    static constexpr int MinTapParam = 2;
+    static constexpr int MaxTapParam = 48;
+
+    // Returns the user's decimal separator as UTF-8, asked afresh each time a text is made.
+    using DecimalSeparatorSource = std::function<std::string()>;
+
+    // Without a source the C library's current locale supplies the separator.
+    explicit TTapEngine(DecimalSeparatorSource decimalSeparator = {});
+
+    void SetTempo(double tempo);
+    void TapAt(double now); // now: local time of day as a fraction of a day
+    void AddToAverage(double value);
+    void Reset();
+    void SetTapParam(int count); // clamps into MinTapParam..MaxTapParam, then resets
+    void StoreTapParam(int count); // plain store at start-up: no range check, no reset
+
+    std::string CopyText() const;
+    double Tempo() const { return tempo_; }
+    const std::string& TempoText() const { return tempoText_; }
+    const std::string& MsText() const { return msText_; }
+    int TapParam() const { return tapParam_; }
+    int Countdown() const { return countdown_; }
+
+private:
+    DecimalSeparatorSource decimalSeparator_;
+    int tapParam_ = 0;
+    double tempo_ = 0.0;
+    std::string tempoText_;
+    std::string msText_;
+    std::array<double, MaxTapParam> tapBuffer_{}; // position 0 is the newest entry
+    double tapSum_ = 0.0;
+    double lastTapTime_ = 0.0;
+    bool firstTap_ = true;
+    int countdown_ = 0;
+};
+
+// The time of day as the fraction of a day that TapAt expects.
+double TimeOfDay(int hours, int minutes, int seconds, int milliseconds);
+double TimeOfDayFromMs(std::int64_t msSinceMidnight);
