@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+// A horizontal bar gauge with the filled share as a centred "NN%" text. Setting the value
+// clamps it into [minimum, maximum] and raises nothing.
+class BarMeter : public QWidget {
+    Q_OBJECT
+public:
+    explicit BarMeter(QWidget* parent = nullptr);
+
+    int minimum() const { return minimum_; }
+    int maximum() const { return maximum_; }
+    int value() const { return value_; }
+    void setMaximum(int maximum); // keeps value within the new range
+    void setValue(int value);
+
+    QString percentText() const; // "%d%%" of (value - min) * 100 / (max - min)
+    int barWidth() const;        // inner width * (value - min) / (max - min)
+
+    void setBackColor(const QColor& color);
+    void setBarColor(const QColor& color);
+    void setFrameColor(const QColor& color);
+    void setTextColor(const QColor& color);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int minimum_ = 0;
+    int maximum_ = 100;
+    int value_ = 0;
+    QColor backColor_;
+    QColor barColor_;
+    QColor frameColor_;
+    QColor textColor_;
+};

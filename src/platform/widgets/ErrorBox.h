@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <utility>
+
+class QWidget;
+
+// The error box shown for an error that leaves an event handler: the message, ended with a
+// full stop if it lacks one, in a modal box; then the program goes on.
+void ShowErrorBox(QWidget* parent, const QString& message);
+QString WithFullStop(const QString& message);
+
+// Runs a handler body; an exception leaving it is shown with ShowErrorBox instead of
+// travelling through the event loop. Returns false when the body threw.
+template <typename Body> bool RunGuarded(QWidget* parent, Body&& body) {
+    try {
+        std::forward<Body>(body)();
+        return true;
+    } catch (const std::exception& error) {
+        ShowErrorBox(parent, QString::fromUtf8(error.what()));
+    } catch (...) {
+        ShowErrorBox(parent, QStringLiteral("Unknown error"));
+    }
+    return false;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+
+class QTimer;
+
+// A horizontal track bar with a tick per value and a pointer-shaped thumb. Setting the
+// position it already holds does nothing; any other value is clamped, stored and reported by
+// changed() once, even when clamping gives back the old value.
+class TrackBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit TrackBar(QWidget* parent = nullptr);
+
+    int minimum() const { return minimum_; }
+    int maximum() const { return maximum_; }
+    void setRange(int minimum, int maximum);
+    int position() const { return position_; }
+    void setPosition(int position);
+    int pageSize() const { return pageSize_; }
+
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void changed();                        // the position was set, by code or by the user
+    void mouseUp(Qt::MouseButton button);  // release of any button pressed on the bar
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    int minimum_ = 2;
+    int maximum_ = 48;
+    int position_ = 2;
+    int pageSize_ = 1;
+    QTimer* pageRepeat_ = nullptr;
+};
