@@ -17,13 +17,26 @@ expect_eq "client size" "365x198" "${CLIENT_W}x${CLIENT_H}"
 expect_eq "frame position (Left,Top) without a Layout section" "200,100" "$FRAME_X,$FRAME_Y"
 e2e_expect_state _NET_WM_STATE_ABOVE yes
 
+# The window manager may move and close it but neither resize nor maximise it...
 actions=$(e2e_wm_atoms _NET_WM_ALLOWED_ACTIONS | paste -sd' ')
 e2e_log "allowed actions: $actions"
-for forbidden in _NET_WM_ACTION_MINIMIZE _NET_WM_ACTION_MAXIMIZE_HORZ \
-    _NET_WM_ACTION_MAXIMIZE_VERT _NET_WM_ACTION_RESIZE; do
+for forbidden in _NET_WM_ACTION_MAXIMIZE_HORZ _NET_WM_ACTION_MAXIMIZE_VERT _NET_WM_ACTION_RESIZE; do
     case " $actions " in *" $forbidden "*) fail "the window allows $forbidden: $actions" ;; esac
 done
 case " $actions " in *" _NET_WM_ACTION_CLOSE "*) ;; *) fail "the window cannot be closed: $actions" ;; esac
+# ...and the window asks for no minimise or maximise button (openbox keeps minimising possible
+# through its own menu whatever a window asks, so _MOTIF_WM_HINTS is where the request shows).
+motif=$(xprop -id "$WID" _MOTIF_WM_HINTS | sed -n 's/^[^=]*= *//p')
+e2e_log "_MOTIF_WM_HINTS: $motif"
+IFS=', ' read -r mwm_flags mwm_functions mwm_decorations _ <<<"$motif"
+(( mwm_flags & 2 )) || fail "the window leaves its title-bar buttons to the window manager: '$motif'"
+# Decoration bits: 1 all (the listed ones are then taken away), 32 minimise, 64 maximise.
+if (( mwm_decorations & 1 )); then
+    (( (mwm_decorations & 96) == 96 )) || fail "minimise or maximise button asked for: '$motif'"
+else
+    (( (mwm_decorations & 96) == 0 )) || fail "minimise or maximise button asked for: '$motif'"
+fi
+e2e_log "ok: no minimise or maximise button asked for"
 
 # COPY before any tap copies the start tempo.
 readonly COPY_X=226 COPY_Y=151 CB1_X=114 CB1_Y=159

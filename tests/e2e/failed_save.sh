@@ -6,6 +6,7 @@
 source "$(dirname "$0")/lib.sh"
 
 e2e_start_desktop
+e2e_start_a11y
 exe=$(e2e_copy_program "$1")
 ini="$(dirname "$exe")/tap.ini"
 printf '; kept by hand\n[Tap]\nTapParam=5\n[Layout]\nTop=150\nLeft=250\n' >"$ini"
@@ -20,7 +21,7 @@ e2e_close
 e2e_wait_box 10 || fail "no message box within 10 s of the close"
 e2e_log "message box $BOX_WID titled '$BOX_TITLE'"
 text=$(e2e_box_text)
-e2e_log "message box text: $(tr '\n' '|' <<<"$text")"
+e2e_log "message box texts: $(paste -sd'|' <<<"$text")"
 grep -qxF "Unable to write to $ini." <<<"$text" ||
     fail "the message box does not say 'Unable to write to $ini.'"
 e2e_log "ok: the message box says 'Unable to write to $ini.'"

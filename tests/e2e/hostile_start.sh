@@ -14,6 +14,7 @@ times="$artifacts/hostile-startup.txt"
 : >"$times"
 
 e2e_start_desktop
+e2e_start_a11y
 exe=$(e2e_copy_program "$1")
 ini="$(dirname "$exe")/tap.ini"
 original="$E2E_TMP/original"
@@ -53,6 +54,8 @@ close_and_settle() {
     while kill -0 "$APP_PID" 2>/dev/null; do
         if e2e_wait_box 1; then
             e2e_log "message box '$BOX_TITLE' after the close"
+            e2e_box_text | grep -qxF "Unable to write to $ini." ||
+                fail "the message box does not say 'Unable to write to $ini.': $(e2e_box_text | paste -sd'|')"
             e2e_activate "$BOX_WID"
             e2e_keys Return
             e2e_wait_exit 10

@@ -14,12 +14,18 @@ readonly RITMOVA_TITLE="Orvex Ritmova free V1.0"
 readonly E2E_SKIP=77 # CTest's SKIP_RETURN_CODE: the tools are missing, nothing was tested
 
 E2E_TMP=$(mktemp -d /tmp/ritmova-e2e.XXXXXX)
+# Everything that the program, openbox and the accessibility bus keep at run time stays here.
+export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+export HOME="$E2E_TMP/home"
+mkdir "$HOME"
 E2E_PIDS=()     # background processes started here, stopped in reverse order at exit
 E2E_SCALE=1     # QT_SCALE_FACTOR of the program; client coordinates are multiplied by it
 APP_PID=""      # the running program
 APP_STATUS=""   # its exit status once e2e_wait_exit has seen it end
 APP_LOG="$E2E_TMP/ritmova.log"
 STARTUP_MS=""   # milliseconds from the launch to the visible main window
+E2E_RUN_AS=()   # command prefix that runs the program (and its accessibility bus) as another user
 
 e2e_log() { printf '[e2e %s] %s\n' "$(date +%T.%3N)" "$*" >&2; }
 
@@ -132,19 +138,14 @@ e2e_windows_titled() {
     xdotool search --onlyvisible --name "^$(regex_quote "$1")\$" 2>/dev/null || true
 }
 
-# e2e_launch EXECUTABLE [COMMAND-PREFIX...]: starts the program (optionally through a prefix
-# such as setpriv) from a working folder that is not its own, and waits up to 20 s for its
-# main window. Sets APP_PID, WID and STARTUP_MS.
+# e2e_launch EXECUTABLE: starts the program (as E2E_RUN_AS says) from a working folder that is
+# not its own, and waits up to 20 s for its main window. Sets APP_PID, WID and STARTUP_MS.
 e2e_launch() {
-    local executable=$1
-    shift
-    local start
-    mkdir -p "$E2E_TMP/cwd" "$E2E_TMP/runtime"
-    chmod 0700 "$E2E_TMP/runtime"
+    local executable=$1 start
+    mkdir -p "$E2E_TMP/cwd"
     : >"$APP_LOG"
     start=$(now_ms)
-    (cd "$E2E_TMP/cwd" && XDG_RUNTIME_DIR="$E2E_TMP/runtime" QT_QPA_PLATFORM=xcb \
-        QT_SCALE_FACTOR="$E2E_SCALE" exec "$@" "$executable") \
+    (cd "$E2E_TMP/cwd" && QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$E2E_SCALE" exec "${E2E_RUN_AS[@]}" "$executable") \
         >>"$APP_LOG" 2>&1 &
     APP_PID=$!
     APP_STATUS=""
@@ -255,13 +256,14 @@ e2e_wait_box() {
     BOX_TITLE=$(xdotool getwindowname "$BOX_WID" 2>/dev/null || true)
 }
 
-# The text of the message box BOX_WID: Qt's message boxes put their title, text and buttons on
-# the clipboard at Ctrl+C.
+# The texts of the message box BOX_WID as its accessibility tree gives them, one per line
+# (needs e2e_start_a11y before the launch).
 e2e_box_text() {
-    e2e_activate "$BOX_WID"
-    e2e_keys ctrl+c
-    sleep 0.2
-    e2e_clipboard
+    e2e_a11y_tree | awk -F' [|] ' '
+        { match($0, /^ */); depth = RLENGTH }
+        inside && depth <= box_depth { inside = 0 }
+        inside { for (i = 2; i <= NF; i++) if ($i != "") print $i }
+        /^ *(alert|dialog)/ { inside = 1; box_depth = depth }'
 }
 
 # e2e_screenshot FILE [WID]: the window with its frame, as a PNG.
@@ -275,6 +277,15 @@ e2e_screenshot() {
     e2e_log "screenshot ${FRAME_W}x${FRAME_H} saved as $file"
 }
 
+# e2e_count_colour X Y W H HEX: how many pixels of that client rectangle (at scale 1) show the
+# colour #HEX on the screen.
+e2e_count_colour() {
+    e2e_geometry
+    local s=$E2E_SCALE
+    import -silent -window root -crop "$(($3 * s))x$(($4 * s))+$((CLIENT_X + $1 * s))+$((CLIENT_Y + $2 * s))" \
+        +repage txt:- | grep -ci " #$5" || true
+}
+
 # The lines of an INI file that carry content (blank lines dropped, line ends normalised).
 e2e_ini_lines() { tr -d '\r' <"$1" | grep -v '^[[:space:]]*$' || true; }
 
@@ -283,4 +294,26 @@ e2e_ini_value() {
     tr -d '\r' <"$1" | awk -v section="[$2]" -v key="$3" '
         /^\[/ { inside = ($0 == section); next }
         inside && index($0, key "=") == 1 { print substr($0, length(key) + 2); exit }'
+}
+
+# Starts a private session bus with the accessibility bus on it, so that the program's
+# accessibility tree can be read (e2e_a11y_tree); the program must start after this.
+e2e_start_a11y() {
+    e2e_require dbus-daemon /usr/bin/python3 /usr/libexec/at-spi-bus-launcher
+    /usr/bin/python3 -c 'import dbus' 2>/dev/null || { e2e_log "SKIP: python3-dbus is missing"; exit "$E2E_SKIP"; }
+    local info="$E2E_TMP/session-bus"
+    "${E2E_RUN_AS[@]}" dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 \
+        3>"$info.address" 4>"$info.pid" || fail "no session bus"
+    E2E_PIDS+=("$(cat "$info.pid")")
+    export DBUS_SESSION_BUS_ADDRESS
+    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$info.address")
+    "${E2E_RUN_AS[@]}" /usr/libexec/at-spi-bus-launcher --launch-immediately >"$E2E_TMP/a11y.log" 2>&1 &
+    E2E_PIDS+=($!)
+    # Qt exposes its widgets to the accessibility bus without asking whether a reader runs.
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+}
+
+# The accessibility tree of the running program: "role | name | text" lines, indented by depth.
+e2e_a11y_tree() {
+    timeout 10 "${E2E_RUN_AS[@]}" /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/a11y_dump.py" "$APP_PID"
 }

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Screenshots of the window after the worked example, at scale 1 and at QT_SCALE_FACTOR=2
+# (ARTIFACTS/screenshot.png and screenshot@2x.png), and the red grid of the display while a
+# mouse button is held on COPY, counted on the screen's pixels.
+# Usage: screenshots.sh PATH-OF-RITMOVA ARTIFACTS-FOLDER
+source "$(dirname "$0")/lib.sh"
+e2e_require import
+
+artifacts=${2:-$E2E_TMP/artifacts}
+mkdir -p "$artifacts"
+e2e_start_desktop
+exe=$(e2e_copy_program "$1")
+printf '[Tap]\nTapParam=4\n' >"$(dirname "$exe")/tap.ini"
+
+worked_example() {
+    e2e_activate
+    xdotool key --delay 0 space sleep 0.5 key --delay 0 space sleep 0.5 key --delay 0 space \
+        sleep 0.4 key --delay 0 space sleep 0.4 key --delay 0 space \
+        sleep 0.4 key --delay 0 space sleep 0.4 key --delay 0 space
+    xdotool mousemove 0 0 # the pointer out of the picture
+    sleep 0.3
+}
+
+readonly LED="4 4 357 65" # Led1's client rectangle
+e2e_launch "$exe"
+worked_example
+e2e_screenshot "$artifacts/screenshot.png"
+
+# COPY held: the unlit dots of the display turn red; released: no red is left.
+xdotool mousemove --window "$WID" --sync 226 151 mousedown 1
+sleep 0.3
+red_held=$(e2e_count_colour $LED FF0000)
+e2e_screenshot "$artifacts/copy-held.png"
+xdotool mouseup 1
+sleep 0.3
+red_released=$(e2e_count_colour $LED FF0000)
+e2e_log "red pixels on the display: $red_held while COPY is held, $red_released after the release"
+# 59 columns x 8 rows of dots of 6 x 6 pixels, less the lit ones: far more than 5000.
+[ "$red_held" -gt 5000 ] || fail "only $red_held red pixels on the display while COPY is held"
+expect_eq "red pixels on the display after the release" 0 "$red_released"
+black=$(e2e_count_colour $LED 000000)
+[ "$black" -gt 1000 ] || fail "only $black black pixels on the display: no lit digits?"
+e2e_close
+e2e_wait_exit 10
+
+E2E_SCALE=2
+e2e_launch "$exe"
+e2e_geometry
+expect_eq "client size at scale 2" "730x396" "${CLIENT_W}x${CLIENT_H}"
+worked_example
+e2e_screenshot "$artifacts/screenshot@2x.png"
+e2e_close
+e2e_wait_exit 10
