@@ -52,14 +52,25 @@ xdotool key --delay 0 space sleep 0.5 key --delay 0 space sleep 0.5 key --delay 
 e2e_click $COPY_X $COPY_Y
 copied=$(e2e_clipboard)
 # The last four intervals are 400 ms, so the window of four holds 150 four times. The program
-# takes the time of each key press as it handles it, and a few milliseconds of scheduling on a
-# busy machine move one interval's tempo by about 0.4 bpm per millisecond; we accept 150 +- 1.5
-# (a mean error under 4 ms). A count of 5 would give 144, no averaging at all or a count that
-# kept the 500 ms intervals far less.
+# takes the time of each key press as it handles it: measured this way on a loaded machine the
+# 400 ms steps arrive as 398..404 ms, and one millisecond moves one interval's tempo by about
+# 0.37 bpm. We accept 150 +- 2.5 (a mean error under about 6.5 ms), which still tells the count 4
+# from a count of 5 (144) and from any window that kept the 500 ms intervals.
 [[ "$copied" =~ ^[0-9]{1,3}(\.[0-9]{1,2})?$ ]] || fail "COPY after the taps gave '$copied', not ###.##"
-awk -v t="$copied" 'BEGIN { exit !(t >= 148.5 && t <= 151.5) }' ||
-    fail "COPY after the worked example gave $copied, expected 150 (+-1.5)"
-e2e_log "ok: COPY after the worked example gave $copied (150 expected, +-1.5 accepted)"
+awk -v t="$copied" 'BEGIN { exit !(t >= 147.5 && t <= 152.5) }' ||
+    fail "COPY after the worked example gave $copied, expected 150 (+-2.5)"
+e2e_log "ok: COPY after the worked example gave $copied (150 expected, +-2.5 accepted)"
+
+# Presses of the right and the middle button on the display tap too: after Res, one interval of
+# 600 ms fills the window with 100 bpm (tolerance as above: 600 +- 15 ms).
+readonly RES_X=294 RES_Y=151 LED_X=182 LED_Y=36
+e2e_click $RES_X $RES_Y
+xdotool mousemove --window "$WID" --sync $LED_X $LED_Y click 3 sleep 0.6 click 2
+e2e_click $COPY_X $COPY_Y
+copied=$(e2e_clipboard)
+awk -v t="$copied" 'BEGIN { exit !(t >= 97.5 && t <= 102.5) }' ||
+    fail "COPY after two presses on the display 600 ms apart gave '$copied', expected 100 (+-2.5)"
+e2e_log "ok: COPY after right and middle presses on the display 600 ms apart gave $copied"
 
 # Stay On Top: unticking leaves the topmost band, ticking returns to it; the window is the same.
 e2e_click $CB1_X $CB1_Y
