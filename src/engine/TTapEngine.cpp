@@ -136,7 +136,9 @@ void TTapEngine::SetTapParam(int count) {
     Reset();
 }
 
-void TTapEngine::StoreTapParam(int count) { tapParam_ = count; }
+void TTapEngine::StoreTapParam(int count) {
+    tapParam_ = count;
+}
 
 std::string TTapEngine::CopyText() const {
     const RoundedTempo rounded = RoundToHundredths(tempo_);
