@@ -33,6 +33,9 @@ public:
     int Countdown() const { return countdown_; }
 
 private:
+    // Whole milliseconds from one tap to the next, seconds and milliseconds only.
+    static std::int64_t IntervalMs(double from, double to);
+
     DecimalSeparatorSource decimalSeparator_;
     int tapParam_ = 0;
     double tempo_ = 0.0;
