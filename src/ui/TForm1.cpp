@@ -8,6 +8,7 @@
 #include "NoteDelays.h"
 #include "OpenWebLink.h"
 #include "ReportingButton.h"
+#include "TfrmHelp.h"
 #include "TrackBar.h"
 
 #include <QCheckBox>
@@ -44,7 +45,7 @@ TForm1::TForm1(TForm1Setup setup)
     windowHandle()->installEventFilter(this);
 }
 
-void TForm1::SetHelpWindow(QWidget* helpWindow) { frmHelp = helpWindow; }
+void TForm1::SetHelpWindow(TfrmHelp* helpWindow) { frmHelp = helpWindow; }
 
 void TForm1::ConnectHandlers() {
     connect(Led1, &LedDisplay::mouseDown, this,
@@ -125,11 +126,8 @@ void TForm1::GBar1MouseUp() {
 
 void TForm1::Button1Click() {
     RunGuarded(this, [this] {
-        if (frmHelp) {
-            frmHelp->show();
-            frmHelp->raise();
-            frmHelp->activateWindow();
-        }
+        if (frmHelp)
+            frmHelp->ShowHelp();
         ActivateButton2();
     });
 }
@@ -175,7 +173,7 @@ void TForm1::BitBtn2MouseUp() {
 
 void TForm1::btnLinkMouseUp() {
     RunGuarded(this, [this] {
-        OpenWebLink(QString::fromUtf8(MakerSite));
+        OpenWebLink(MakerSiteAddress());
         ActivateButton2();
     });
 }
@@ -208,6 +206,13 @@ void TForm1::ShowCountdown() {
     // Maximum first: the meter holds its value within its range.
     meter1->setMaximum(engine_.TapParam());
     meter1->setValue(engine_.Countdown());
+}
+
+void TForm1::ShowNoteDelays() {
+    QStringList lines;
+    for (const NoteDelay& delay : NoteDelays(engine_.Tempo()))
+        lines << QStringLiteral("%1  %2 ms").arg(QString::fromLatin1(delay.label)).arg(delay.ms);
+    StaticText1->setToolTip(lines.join(QLatin1Char('\n')));
 }
 
 void TForm1::ActivateButton2() {

@@ -27,6 +27,7 @@ class QLabel;
 class QPushButton;
 class QTimer;
 class ReportingButton;
+class TfrmHelp;
 class TrackBar;
 
 // What a test may put in place of the real surroundings.
@@ -40,7 +41,7 @@ public:
     explicit TForm1(TForm1Setup setup = {});
 
     // The help window that Button1 shows; owned by this window.
-    void SetHelpWindow(QWidget* helpWindow);
+    void SetHelpWindow(TfrmHelp* helpWindow);
 
     // Window operations that drive the engine. timestamp: the input event's own stamp.
     void Tap(std::uint64_t timestamp = 0);
@@ -103,7 +104,7 @@ private:
     QLabel* StaticText1 = nullptr;
     TTapEngine engine_;
 
-    QWidget* frmHelp = nullptr;
+    TfrmHelp* frmHelp = nullptr;
     QColor SavedSegOffColor; // unlit-dot colour of Led1 at the last press on COPY
     TapClock clock_;
     std::string settingsPath_;

@@ -105,7 +105,7 @@ void TForm1::BuildButtons() {
     SetTextColor(BitBtn1, QPalette::ButtonText, Qt::red);
     Button1 = Placed(new QPushButton(QStringLiteral("Help"), this), "Button1", QStringLiteral("Help"),
                      {320, 135, 41, 33});
-    btnLink = Placed(new ReportingButton(QString::fromUtf8(MakerSite).toUpper(), this), "btnLink",
+    btnLink = Placed(new ReportingButton(MakerSiteAddress().toUpper(), this), "btnLink",
                      QStringLiteral("Open the maker's web site"), {3, 174, 357, 22});
     btnLink->setFont(TahomaFont(11, true));
     SetTextColor(btnLink, QPalette::ButtonText, Maroon);
