@@ -40,36 +40,42 @@ e2e_log "ok: no minimise or maximise button asked for"
 
 # COPY before any tap copies the start tempo.
 readonly COPY_X=226 COPY_Y=151 CB1_X=114 CB1_Y=159
-e2e_click $COPY_X $COPY_Y
-expect_eq "clipboard after COPY at start" "120" "$(e2e_clipboard)"
+expect_eq "clipboard after COPY at start" "120" "$(e2e_click_for_clipboard $COPY_X $COPY_Y)"
 
 # The worked example with the averaging count 4: taps at 0, 500, 1000, 1400, 1800, 2200 and
-# 2600 ms, sent by one xdotool process so that only the delivery of the key events varies.
-e2e_activate
+# 2600 ms, sent by one xdotool process. A busy machine delivers them some milliseconds late
+# (398..414 ms for the 400 ms steps were seen here), and one millisecond moves an interval's
+# tempo by about 0.37 bpm, so the expected value is computed from the intervals that the X
+# server stamped on the key presses: the mean of 60000 / interval over the last four. The
+# program takes its own clock when it handles each press; a late handling of one press
+# lengthens one interval and shortens the next, which nearly cancels in the mean, so we accept
+# 0.75 bpm between the two (a count of 5 would be 6 bpm lower, and no averaging at all
+# could not tell 400 ms from 500 ms steps apart).
+e2e_watch_keys
 xdotool key --delay 0 space sleep 0.5 key --delay 0 space sleep 0.5 key --delay 0 space \
     sleep 0.4 key --delay 0 space sleep 0.4 key --delay 0 space \
     sleep 0.4 key --delay 0 space sleep 0.4 key --delay 0 space
-e2e_click $COPY_X $COPY_Y
-copied=$(e2e_clipboard)
-# The last four intervals are 400 ms, so the window of four holds 150 four times. The program
-# takes the time of each key press as it handles it: measured this way on a loaded machine the
-# 400 ms steps arrive as 398..404 ms, and one millisecond moves one interval's tempo by about
-# 0.37 bpm. We accept 150 +- 2.5 (a mean error under about 6.5 ms), which still tells the count 4
-# from a count of 5 (144) and from any window that kept the 500 ms intervals.
+copied=$(e2e_click_for_clipboard $COPY_X $COPY_Y)
+times=$(e2e_key_press_times space | paste -sd' ')
+intervals=$(awk '{ for (i = 2; i <= NF; i++) printf "%d ", $i - $(i - 1) }' <<<"$times")
+e2e_log "intervals between the presses as the X server stamped them: $intervals"
+expect_eq "number of intervals" 6 "$(wc -w <<<"$intervals")"
+expected=$(awk '{ for (i = 3; i <= 6; i++) sum += 60000 / $i; printf "%.2f", sum / 4 }' <<<"$intervals")
 [[ "$copied" =~ ^[0-9]{1,3}(\.[0-9]{1,2})?$ ]] || fail "COPY after the taps gave '$copied', not ###.##"
-awk -v t="$copied" 'BEGIN { exit !(t >= 147.5 && t <= 152.5) }' ||
-    fail "COPY after the worked example gave $copied, expected 150 (+-2.5)"
-e2e_log "ok: COPY after the worked example gave $copied (150 expected, +-2.5 accepted)"
+awk -v t="$copied" -v e="$expected" 'BEGIN { d = t - e; exit !(d >= -0.75 && d <= 0.75) }' ||
+    fail "COPY after the worked example gave $copied; those intervals make $expected (+-0.75)"
+e2e_log "ok: COPY after the worked example gave $copied; the stamped intervals make $expected (exact 400 ms steps make 150)"
 
 # Presses of the right and the middle button on the display tap too: after Res, one interval of
-# 600 ms fills the window with 100 bpm (tolerance as above: 600 +- 15 ms).
+# 600 ms fills the window with 100 bpm. Button presses cannot be stamped beside the program (X
+# gives them to one client only), and 600 ms arrive as 595..620 ms on a busy machine, so we
+# accept 90..105 bpm: far from the 150 that stays shown when a press does not tap.
 readonly RES_X=294 RES_Y=151 LED_X=182 LED_Y=36
 e2e_click $RES_X $RES_Y
-xdotool mousemove --window "$WID" --sync $LED_X $LED_Y click 3 sleep 0.6 click 2
-e2e_click $COPY_X $COPY_Y
-copied=$(e2e_clipboard)
-awk -v t="$copied" 'BEGIN { exit !(t >= 97.5 && t <= 102.5) }' ||
-    fail "COPY after two presses on the display 600 ms apart gave '$copied', expected 100 (+-2.5)"
+xdotool mousemove --window "$WID" $LED_X $LED_Y click --delay 0 3 sleep 0.6 click --delay 0 2
+copied=$(e2e_click_for_clipboard $COPY_X $COPY_Y)
+awk -v t="$copied" 'BEGIN { exit !(t >= 90 && t <= 105) }' ||
+    fail "COPY after two presses on the display 600 ms apart gave '$copied', expected about 100"
 e2e_log "ok: COPY after right and middle presses on the display 600 ms apart gave $copied"
 
 # Stay On Top: unticking leaves the topmost band, ticking returns to it; the window is the same.

@@ -2,11 +2,11 @@
 # The two installs: a per-user one (--prefix ~/.local) keeps tap.ini beside the installed
 # executable; a system-wide one into a folder that its user may not write reports
 # "Unable to write to <prefix>/bin/tap.ini." at the close and then ends.
-# Usage: install.sh BUILD-FOLDER
+# Usage: install.sh PATH-OF-RITMOVA BUILD-FOLDER (the build folder is what gets installed)
 source "$(dirname "$0")/lib.sh"
 e2e_require cmake
 
-build=$1
+build=$2
 e2e_start_desktop -ac # -ac: the unprivileged user of the second half must reach the display
 e2e_start_a11y
 

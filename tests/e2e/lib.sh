@@ -99,25 +99,50 @@ e2e_wait_until() {
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 # Starts a private Xvfb on a free display (extra Xvfb arguments, e.g. -ac, are passed on) and
-# openbox on it, and waits until openbox manages windows.
+# openbox on it, and waits until openbox manages windows. Other X servers on this machine may
+# race for the same display number; an attempt that does not end with our own server and
+# openbox answering is stopped and tried again, three times at most.
+readonly E2E_SCREEN=1280x1024
 e2e_start_desktop() {
-    e2e_require Xvfb openbox xdotool xclip wmctrl xprop xwininfo
-    e2e_log "starting Xvfb and openbox"
-    local display_file="$E2E_TMP/display"
+    e2e_require Xvfb openbox xdotool xclip wmctrl xprop xwininfo xdpyinfo
+    local attempt
+    for attempt in 1 2 3; do
+        e2e_log "starting Xvfb and openbox (attempt $attempt)"
+        e2e_try_desktop "$@" && return 0
+    done
+    fail "no private X server with openbox after 3 attempts"
+}
+
+# One attempt; on failure it stops what it started and returns 1.
+e2e_try_desktop() {
+    local display_file="$E2E_TMP/display" xvfb wm problem=""
     : >"$display_file"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp "$@" \
+    Xvfb -displayfd 3 -screen 0 ${E2E_SCREEN}x24 -nolisten tcp "$@" \
         3>"$display_file" >"$E2E_TMP/xvfb.log" 2>&1 &
-    E2E_PIDS+=($!)
-    e2e_wait_until 10 grep -q '^[0-9][0-9]*$' "$display_file" ||
-        fail "Xvfb gave no display number within 10 s: $(tail -n 5 "$E2E_TMP/xvfb.log")"
-    export DISPLAY=":$(head -n 1 "$display_file")"
-    unset XAUTHORITY WAYLAND_DISPLAY
-    # openbox keeps its session files in our temporary folder, not in the user's home.
-    mkdir -p "$E2E_TMP/xdg-config" "$E2E_TMP/xdg-cache"
-    XDG_CONFIG_HOME="$E2E_TMP/xdg-config" XDG_CACHE_HOME="$E2E_TMP/xdg-cache" \
-        openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
-    E2E_PIDS+=($!)
-    e2e_wait_until 10 wmctrl -m || fail "openbox did not manage $DISPLAY within 10 s"
+    xvfb=$!
+    if e2e_wait_until 10 grep -q '^[0-9][0-9]*$' "$display_file"; then
+        export DISPLAY=":$(head -n 1 "$display_file")"
+        unset XAUTHORITY WAYLAND_DISPLAY
+        # openbox keeps its session files in our temporary folder, not in the user's home.
+        mkdir -p "$E2E_TMP/xdg-config" "$E2E_TMP/xdg-cache"
+        XDG_CONFIG_HOME="$E2E_TMP/xdg-config" XDG_CACHE_HOME="$E2E_TMP/xdg-cache" \
+            openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
+        wm=$!
+        if ! e2e_wait_until 10 wmctrl -m; then
+            problem="openbox did not manage $DISPLAY within 10 s: $(tail -n 2 "$E2E_TMP/openbox.log")"
+        elif ! xdpyinfo | grep "dimensions: *$E2E_SCREEN pixels" >/dev/null; then
+            problem="$DISPLAY answers, but not as the server started here"
+        fi
+    else
+        problem="Xvfb gave no display number within 10 s: $(tail -n 2 "$E2E_TMP/xvfb.log")"
+    fi
+    if [ -n "$problem" ]; then
+        e2e_log "$problem"
+        [ -n "${wm:-}" ] && e2e_stop_pid "$wm"
+        e2e_stop_pid "$xvfb"
+        return 1
+    fi
+    E2E_PIDS+=("$xvfb" "$wm")
     e2e_log "desktop ready on $DISPLAY"
 }
 
@@ -189,14 +214,56 @@ e2e_activate() {
 # e2e_keys KEY...: real key presses and releases (XTest) into the active window.
 e2e_keys() { xdotool key --delay 30 "$@"; }
 
+# Activates the window and starts recording the key presses that reach it, with the X
+# server's time stamps (xev listens beside the program: key events may go to several clients).
+# A Shift press, which the program ignores, shows when the recording has begun.
+e2e_watch_keys() {
+    xev -id "$WID" -event keyboard >"$E2E_TMP/keys.log" 2>&1 &
+    E2E_XEV_PID=$!
+    E2E_PIDS+=("$E2E_XEV_PID")
+    e2e_activate
+    e2e_wait_until 5 e2e_shift_recorded || fail "xev recorded no key press within 5 s"
+}
+e2e_shift_recorded() {
+    xdotool key Shift_L
+    sleep 0.05
+    grep -q '^KeyPress' "$E2E_TMP/keys.log"
+}
+
+# Stops the recording and prints the server time (ms) of every recorded press of KEYSYM.
+e2e_key_press_times() {
+    sleep 0.2
+    e2e_stop_pid "$E2E_XEV_PID"
+    awk -v keysym="$1" '
+        / event, serial / { pressed = /^KeyPress /; next }
+        pressed && match($0, /time [0-9]+/) { time = substr($0, RSTART + 5, RLENGTH - 5) }
+        pressed && index($0, ", " keysym ")") { print time; pressed = 0 }' "$E2E_TMP/keys.log"
+}
+
 # e2e_click X Y [BUTTON]: a real click at client coordinates of the main window (at scale 1).
 e2e_click() {
     local x=$(($1 * E2E_SCALE)) y=$(($2 * E2E_SCALE)) button=${3:-1}
-    xdotool mousemove --window "$WID" --sync "$x" "$y" click "$button"
+    xdotool mousemove --window "$WID" "$x" "$y" click --delay 0 "$button"
 }
 
 # The clipboard's text, as another program sees it.
 e2e_clipboard() { timeout 5 xclip -o -selection clipboard 2>/dev/null || true; }
+
+# e2e_click_for_clipboard X Y: clicks a control that copies, and prints the clipboard once the
+# program has taken it over. A placeholder owned by xclip (which ends when it loses the
+# clipboard) tells the new text from an old one; no new text within 5 s fails.
+readonly E2E_CLIPBOARD_PLACEHOLDER="(nothing copied yet)"
+e2e_click_for_clipboard() {
+    printf '%s' "$E2E_CLIPBOARD_PLACEHOLDER" | xclip -i -selection clipboard
+    e2e_click "$1" "$2"
+    e2e_wait_until 5 e2e_clipboard_replaced || fail "nothing was copied within 5 s of the click"
+    e2e_clipboard
+}
+e2e_clipboard_replaced() {
+    local text
+    text=$(e2e_clipboard)
+    [ -n "$text" ] && [ "$text" != "$E2E_CLIPBOARD_PLACEHOLDER" ]
+}
 
 # e2e_geometry [WID]: sets CLIENT_X CLIENT_Y CLIENT_W CLIENT_H (absolute, client area) and
 # FRAME_X FRAME_Y FRAME_W FRAME_H (the outer frame that the window manager draws around it).
@@ -222,7 +289,7 @@ e2e_wm_atoms() {
 }
 
 # e2e_has_state ATOM [WID]: whether _NET_WM_STATE holds ATOM.
-e2e_has_state() { e2e_wm_atoms _NET_WM_STATE "${2:-$WID}" | grep -qx "$1"; }
+e2e_has_state() { e2e_wm_atoms _NET_WM_STATE "${2:-$WID}" | grep -x "$1" >/dev/null; }
 
 # Waits up to 5 s for _NET_WM_STATE to hold (want=yes) or lack (want=no) ATOM.
 e2e_expect_state() {
@@ -283,7 +350,7 @@ e2e_count_colour() {
     e2e_geometry
     local s=$E2E_SCALE
     import -silent -window root -crop "$(($3 * s))x$(($4 * s))+$((CLIENT_X + $1 * s))+$((CLIENT_Y + $2 * s))" \
-        +repage txt:- | grep -ci " #$5" || true
+        +repage -depth 8 txt:- | grep -ci " #$5 " || true
 }
 
 # The lines of an INI file that carry content (blank lines dropped, line ends normalised).

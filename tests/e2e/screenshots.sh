@@ -27,7 +27,7 @@ worked_example
 e2e_screenshot "$artifacts/screenshot.png"
 
 # COPY held: the unlit dots of the display turn red; released: no red is left.
-xdotool mousemove --window "$WID" --sync 226 151 mousedown 1
+xdotool mousemove --window "$WID" 226 151 mousedown 1
 sleep 0.3
 red_held=$(e2e_count_colour $LED FF0000)
 e2e_screenshot "$artifacts/copy-held.png"
@@ -35,7 +35,7 @@ xdotool mouseup 1
 sleep 0.3
 red_released=$(e2e_count_colour $LED FF0000)
 e2e_log "red pixels on the display: $red_held while COPY is held, $red_released after the release"
-# 59 columns x 8 rows of dots of 6 x 6 pixels, less the lit ones: far more than 5000.
+# Some 50 x 7 dot places with a 6 x 6 pixel core each, less the lit ones: about 9 000 pixels.
 [ "$red_held" -gt 5000 ] || fail "only $red_held red pixels on the display while COPY is held"
 expect_eq "red pixels on the display after the release" 0 "$red_released"
 black=$(e2e_count_colour $LED 000000)
