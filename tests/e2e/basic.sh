@@ -43,18 +43,16 @@ readonly COPY_X=226 COPY_Y=151 CB1_X=114 CB1_Y=159
 expect_eq "clipboard after COPY at start" "120" "$(e2e_click_for_clipboard $COPY_X $COPY_Y)"
 
 # The worked example with the averaging count 4: taps at 0, 500, 1000, 1400, 1800, 2200 and
-# 2600 ms, sent by one xdotool process. A busy machine delivers them some milliseconds late
-# (398..414 ms for the 400 ms steps were seen here), and one millisecond moves an interval's
-# tempo by about 0.37 bpm, so the expected value is computed from the intervals that the X
-# server stamped on the key presses: the mean of 60000 / interval over the last four. The
-# program takes its own clock when it handles each press; a late handling of one press
-# lengthens one interval and shortens the next, which nearly cancels in the mean, so we accept
-# 0.75 bpm between the two (a count of 5 would be 6 bpm lower, and no averaging at all
-# could not tell 400 ms from 500 ms steps apart).
+# 2600 ms, sent by xtap on the monotonic clock. A busy machine still delivers a press a few
+# milliseconds late now and then (398..402 ms seen for the 400 ms steps), and one millisecond
+# moves an interval's tempo by about 0.37 bpm, so the expected value is computed from the
+# intervals that the X server stamped on the key presses: the mean of 60000 / interval over the
+# last four (150.00 for exact steps). The program reads its own clock when it handles each
+# press; handling one press late lengthens one interval and shortens the next, which nearly
+# cancels in the mean, so we accept 0.75 bpm between the two. A count of 5 would be 6 bpm
+# lower, and a window that kept a 500 ms interval at least 7 bpm lower.
 e2e_watch_keys
-xdotool key --delay 0 space sleep 0.5 key --delay 0 space sleep 0.5 key --delay 0 space \
-    sleep 0.4 key --delay 0 space sleep 0.4 key --delay 0 space \
-    sleep 0.4 key --delay 0 space sleep 0.4 key --delay 0 space
+e2e_worked_example
 copied=$(e2e_click_for_clipboard $COPY_X $COPY_Y)
 times=$(e2e_key_press_times space | paste -sd' ')
 intervals=$(awk '{ for (i = 2; i <= NF; i++) printf "%d ", $i - $(i - 1) }' <<<"$times")
@@ -68,14 +66,16 @@ e2e_log "ok: COPY after the worked example gave $copied; the stamped intervals m
 
 # Presses of the right and the middle button on the display tap too: after Res, one interval of
 # 600 ms fills the window with 100 bpm. Button presses cannot be stamped beside the program (X
-# gives them to one client only), and 600 ms arrive as 595..620 ms on a busy machine, so we
-# accept 90..105 bpm: far from the 150 that stays shown when a press does not tap.
+# gives them to one client only) and a single interval has no neighbour to cancel a late
+# handling, so we accept 100 +- 2.5 bpm (600 +- 15 ms): far from the 150 that stays shown when a
+# press does not tap.
 readonly RES_X=294 RES_Y=151 LED_X=182 LED_Y=36
 e2e_click $RES_X $RES_Y
-xdotool mousemove --window "$WID" $LED_X $LED_Y click --delay 0 3 sleep 0.6 click --delay 0 2
+xdotool mousemove --window "$WID" $LED_X $LED_Y
+e2e_tap_at button3@0 button2@600
 copied=$(e2e_click_for_clipboard $COPY_X $COPY_Y)
-awk -v t="$copied" 'BEGIN { exit !(t >= 90 && t <= 105) }' ||
-    fail "COPY after two presses on the display 600 ms apart gave '$copied', expected about 100"
+awk -v t="$copied" 'BEGIN { exit !(t >= 97.5 && t <= 102.5) }' ||
+    fail "COPY after two presses on the display 600 ms apart gave '$copied', expected 100 +- 2.5"
 e2e_log "ok: COPY after right and middle presses on the display 600 ms apart gave $copied"
 
 # Stay On Top: unticking leaves the topmost band, ticking returns to it; the window is the same.

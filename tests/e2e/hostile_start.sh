@@ -4,14 +4,14 @@
 # 20 s with the values that could be read (or the defaults), and the close must either save
 # without losing any foreign content or report "Unable to write to <path>." and leave the file
 # as it was; the program never crashes or hangs. The start-up times go to
-# ARTIFACTS/hostile-startup.txt.
+# ARTIFACTS/hostile-startup.md as a table.
 # Usage: hostile_start.sh PATH-OF-RITMOVA ARTIFACTS-FOLDER
 source "$(dirname "$0")/lib.sh"
 
 artifacts=${2:-$E2E_TMP/artifacts}
 mkdir -p "$artifacts"
-times="$artifacts/hostile-startup.txt"
-: >"$times"
+times="$artifacts/hostile-startup.md"
+printf '| tap.ini | start-up (ms) | window at (Left,Top) | close |\n|---|---|---|---|\n' >"$times"
 
 e2e_start_desktop
 e2e_start_a11y
@@ -84,7 +84,6 @@ run_case() {
     [ -f "$ini" ] && [ ! -L "$ini" ] && cp "$ini" "$original"
     before=$(snapshot)
     e2e_launch "$exe"
-    printf '%-28s %6d ms\n' "$name" "$STARTUP_MS" >>"$times"
     e2e_geometry
     case " $position " in
         *" $FRAME_X,$FRAME_Y "*) e2e_log "ok: $name: window at $FRAME_X,$FRAME_Y" ;;
@@ -92,7 +91,9 @@ run_case() {
     esac
     close_and_settle
     e2e_log "$name: start-up ${STARTUP_MS} ms, close: $OUTCOME"
-    printf '%-28s close: %s\n' "" "$OUTCOME" >>"$times"
+    local row=$OUTCOME
+    [ "$OUTCOME" = saved ] && row="saved, TapParam=$(e2e_ini_value "$ini" Tap TapParam)"
+    printf '| %s | %d | %s | %s |\n' "$name" "$STARTUP_MS" "$FRAME_X,$FRAME_Y" "$row" >>"$times"
     if [ "$OUTCOME" = "error reported" ]; then
         expect_eq "$name: the file after the reported error" "$before" "$(snapshot)"
     fi

@@ -240,6 +240,21 @@ e2e_key_press_times() {
         pressed && index($0, ", " keysym ")") { print time; pressed = 0 }' "$E2E_TMP/keys.log"
 }
 
+# e2e_tap_at KEY@MS...: presses each KEY (space, button1, button2, button3...) at its
+# millisecond from now, through XTest (xtap, built with the tests; E2E_XTAP names it).
+e2e_tap_at() {
+    if [ -z "${E2E_XTAP:-}" ] || [ ! -x "$E2E_XTAP" ]; then
+        e2e_log "SKIP: no xtap (E2E_XTAP='${E2E_XTAP:-}'; it needs libxtst-dev at build time)"
+        exit "$E2E_SKIP"
+    fi
+    "$E2E_XTAP" "$@" || fail "xtap $* failed"
+}
+
+# The taps of the worked example: at 0, 500, 1000, 1400, 1800, 2200 and 2600 ms.
+e2e_worked_example() {
+    e2e_tap_at space@0 space@500 space@1000 space@1400 space@1800 space@2200 space@2600
+}
+
 # e2e_click X Y [BUTTON]: a real click at client coordinates of the main window (at scale 1).
 e2e_click() {
     local x=$(($1 * E2E_SCALE)) y=$(($2 * E2E_SCALE)) button=${3:-1}

@@ -14,9 +14,7 @@ printf '[Tap]\nTapParam=4\n' >"$(dirname "$exe")/tap.ini"
 
 worked_example() {
     e2e_activate
-    xdotool key --delay 0 space sleep 0.5 key --delay 0 space sleep 0.5 key --delay 0 space \
-        sleep 0.4 key --delay 0 space sleep 0.4 key --delay 0 space \
-        sleep 0.4 key --delay 0 space sleep 0.4 key --delay 0 space
+    e2e_worked_example
     xdotool mousemove 0 0 # the pointer out of the picture
     sleep 0.3
 }
