@@ -2,8 +2,8 @@
 """Prints the accessibility tree of one running program, as a screen reader sees it.
 
 Usage: a11y_dump.py PID
-One line per object: its depth as indentation, then role, name and, for objects with text,
-the text, separated by " | ". Talks to the AT-SPI registry over D-Bus (python3-dbus), so the
+One line per object: its depth as indentation, then role, name, description, text and
+current value (the last two empty where the object has none), separated by " | ". Talks to the AT-SPI registry over D-Bus (python3-dbus), so the
 end-to-end tests can read what a window shows without looking at its pixels.
 """
 import sys
@@ -12,6 +12,7 @@ import dbus
 
 ACCESSIBLE = "org.a11y.atspi.Accessible"
 TEXT = "org.a11y.atspi.Text"
+VALUE = "org.a11y.atspi.Value"
 PROPS = "org.freedesktop.DBus.Properties"
 
 
@@ -26,11 +27,16 @@ def describe(bus, name, path):
     obj = bus.get_object(name, path, introspect=False)
     role = dbus.Interface(obj, ACCESSIBLE).GetRoleName()
     title = dbus.Interface(obj, PROPS).Get(ACCESSIBLE, "Name")
-    fields = [str(role), str(title)]
+    properties = dbus.Interface(obj, PROPS)
+    fields = [str(role), str(title), str(properties.Get(ACCESSIBLE, "Description"))]
     try:
         fields.append(str(dbus.Interface(obj, TEXT).GetText(0, -1)))
     except dbus.DBusException:
-        pass
+        fields.append("")
+    try:
+        fields.append(str(properties.Get(VALUE, "CurrentValue")))
+    except dbus.DBusException:
+        fields.append("")
     return obj, " | ".join(fields)
 
 

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# What a screen reader gets from the running program over the accessibility bus (AT-SPI): the
+# window's texts must be readable there, not only painted. At start with the count 4 the
+# display shows 120.00, the beat-length box 500 ms and the count label 4.
+# Usage: accessibility.sh PATH-OF-RITMOVA
+source "$(dirname "$0")/lib.sh"
+
+e2e_start_desktop
+e2e_start_a11y
+exe=$(e2e_copy_program "$1")
+printf '[Tap]\nTapParam=4\n' >"$(dirname "$exe")/tap.ini"
+e2e_launch "$exe"
+
+tree=$(e2e_a11y_tree)
+e2e_log "accessibility tree:"
+cut -c1-100 <<<"$tree" >&2
+# Every field (name, description, text, value) of every object, one per line.
+fields=$(awk -F' [|] ' '{ for (i = 2; i <= NF; i++) print $i }' <<<"$tree")
+for shown in "120.00" "500 ms" "4"; do
+    grep -xF "$shown" <<<"$fields" >/dev/null ||
+        fail "no accessible object carries the text '$shown' that the window shows"
+    e2e_log "ok: a screen reader can read '$shown'"
+done
+e2e_close
+e2e_wait_exit 10
