@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The settings survive a restart: a first run without tap.ini opens at the default place, the
 # user moves the window and closes it, and the next run opens where it was left, on top again
-# although Stay On Top was unticked at the close.
+# although Stay On Top was unticked at the close. A place beyond the screen comes back centred,
+# one partly off the left and top edges stays.
 # Usage: restart.sh PATH-OF-RITMOVA
 source "$(dirname "$0")/lib.sh"
 
@@ -38,3 +39,24 @@ e2e_wait_exit 10
 expect_eq "tap.ini after the second run" \
     "$(printf '[Tap]\nTapParam=6\n[Layout]\nTop=%s\nLeft=%s' "$FRAME_Y" "$FRAME_X")" \
     "$(e2e_ini_lines "$ini")"
+
+# A place beyond the right and bottom edges (a monitor that is gone) comes back centred on the
+# screen, each half taken whole: 1280 div 2 - W div 2 and 1024 div 2 - H div 2, with W and H
+# the outer size that the window manager's frame gives the window.
+printf '[Tap]\nTapParam=6\n[Layout]\nTop=5000\nLeft=5000\n' >"$ini"
+e2e_launch "$exe"
+e2e_geometry
+expect_eq "frame position after a start beyond the right and bottom edges" \
+    "$((1280 / 2 - FRAME_W / 2)),$((1024 / 2 - FRAME_H / 2))" "$FRAME_X,$FRAME_Y"
+e2e_close
+e2e_wait_exit 10
+
+# A place partly off the left and top edges stays where it is.
+printf '[Tap]\nTapParam=6\n[Layout]\nTop=-20\nLeft=-50\n' >"$ini"
+e2e_launch "$exe"
+e2e_geometry
+expect_eq "frame position after a start partly off the left and top edges" "-50,-20" "$FRAME_X,$FRAME_Y"
+e2e_close
+e2e_wait_exit 10
+expect_eq "tap.ini after a run partly off the edges" \
+    "$(printf '[Tap]\nTapParam=6\n[Layout]\nTop=-20\nLeft=-50')" "$(e2e_ini_lines "$ini")"
