@@ -37,6 +37,7 @@ make_sections() {
 }
 make_folder() { mkdir "$ini" && printf 'inside\n' >"$ini/keep"; }
 make_dangling() { ln -s "$E2E_TMP/nowhere/tap.ini" "$ini"; }
+make_dangling_in_folder() { mkdir -p "$E2E_TMP/elsewhere" && ln -s "$E2E_TMP/elsewhere/tap.ini" "$ini"; }
 make_none() { :; }
 
 # snapshot: what the place of tap.ini holds, to compare after a reported failure.
@@ -135,10 +136,16 @@ fi
 run_case "tap.ini is a folder" make_folder "200,100"
 expect_eq "a folder in the file's place: the close" "error reported" "$OUTCOME"
 
-run_case "a dangling symbolic link" make_dangling "200,100"
-if [ "$OUTCOME" = saved ]; then
-    expect_saved_keys 6
-fi
+# A link stays a link: the save goes to the file it names, which can be created only where
+# its folder exists.
+run_case "a symbolic link into a missing folder" make_dangling "200,100"
+expect_eq "a link into a missing folder: the close" "error reported" "$OUTCOME"
+
+run_case "a symbolic link to a missing file" make_dangling_in_folder "200,100"
+expect_eq "a link to a missing file: the close" saved "$OUTCOME"
+[ -L "$ini" ] || fail "the symbolic link was replaced by the save"
+expect_saved_keys 6
+e2e_log "ok: the link is still a link, and its target holds the keys"
 
 e2e_log "start-up times:"
 cat "$times" >&2
