@@ -57,6 +57,7 @@ void TForm1::BuildControls() {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(2500);
+    Timer1->setTimerType(Qt::PreciseTimer); // a coarse timer could stretch the pause by 5%
     Timer1->start();
     SetTabOrder();
 }
