@@ -29,8 +29,8 @@ std::array<NoteDelay, 18> NoteDelays(double tempo) {
         for (int variant = 0; variant < 3; ++variant) {
             // A whole note lasts four beats: 240000 ms at 1 bpm.
             const long double numerator = 240000.0L * FactorNumerator[variant];
-            const long double denominator = static_cast<long double>(tempo) *
-                                            note.denominator * FactorDenominator[variant];
+            const long double denominator =
+                static_cast<long double>(tempo) * note.denominator * FactorDenominator[variant];
             const long double ms = std::trunc(numerator / denominator);
             delays[i++] = {note.labels[variant], static_cast<std::int64_t>(ms)};
         }

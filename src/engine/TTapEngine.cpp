@@ -27,6 +27,19 @@ struct RoundedTempo {
     std::string decimals; // always two digits
 };
 
+// Adds one in the last place of a string of decimal digits, carrying as far as needed.
+void AddOneToLastDigit(std::string& digits) {
+    int i = static_cast<int>(digits.size()) - 1;
+    for (; i >= 0 && digits[i] == '9'; --i) {
+        digits[i] = '0';
+    }
+    if (i >= 0) {
+        ++digits[i];
+    } else {
+        digits.insert(digits.begin(), '1');
+    }
+}
+
 RoundedTempo RoundToHundredths(double value) {
     char text[64];
     std::snprintf(text, sizeof text, "%.17Le", static_cast<long double>(std::fabs(value)));
@@ -49,15 +62,7 @@ RoundedTempo RoundToHundredths(double value) {
         kept += digitAt(power);
     }
     if (digitAt(-3) >= '5') {
-        int i = static_cast<int>(kept.size()) - 1;
-        for (; i >= 0 && kept[i] == '9'; --i) {
-            kept[i] = '0';
-        }
-        if (i >= 0) {
-            ++kept[i];
-        } else {
-            kept.insert(kept.begin(), '1');
-        }
+        AddOneToLastDigit(kept);
     }
     RoundedTempo rounded;
     rounded.decimals = kept.substr(kept.size() - 2);
@@ -136,7 +141,9 @@ void TTapEngine::SetTapParam(int count) {
     Reset();
 }
 
-void TTapEngine::StoreTapParam(int count) { tapParam_ = count; }
+void TTapEngine::StoreTapParam(int count) {
+    tapParam_ = count;
+}
 
 std::string TTapEngine::CopyText() const {
     const RoundedTempo rounded = RoundToHundredths(tempo_);

@@ -22,7 +22,7 @@ public:
     void TapAt(double now); // now: local time of day as a fraction of a day
     void AddToAverage(double value);
     void Reset();
-    void SetTapParam(int count); // clamps into MinTapParam..MaxTapParam, then resets
+    void SetTapParam(int count);   // clamps into MinTapParam..MaxTapParam, then resets
     void StoreTapParam(int count); // plain store at start-up: no range check, no reset
 
     std::string CopyText() const;

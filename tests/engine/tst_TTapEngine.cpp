@@ -13,9 +13,8 @@ constexpr qint64 MsPerDay = 86400000;
 
 // An engine started as the window starts it: 120 bpm shown, then the count from the track bar.
 // The separator is pinned unless a test passes its own source.
-TTapEngine StartedEngine(int count, TTapEngine::DecimalSeparatorSource separator = [] {
-    return std::string(".");
-}) {
+TTapEngine StartedEngine(
+    int count, TTapEngine::DecimalSeparatorSource separator = [] { return std::string("."); }) {
     TTapEngine engine(std::move(separator));
     engine.SetTempo(120.0);
     engine.SetTapParam(count);
@@ -32,7 +31,9 @@ std::int64_t TapSteadily(TTapEngine& engine, int intervalMs, int taps, std::int6
     return now;
 }
 
-QString Text(const std::string& text) { return QString::fromStdString(text); }
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 } // namespace
 
@@ -87,18 +88,27 @@ void TestTTapEngine::workedExample_data() {
     QTest::addColumn<QString>("copyText");
     QTest::addColumn<int>("countdown");
 
-    QTest::newRow("tap 1 only notes its time") << 1 << 120.0 << "120.00" << "500 ms" << "120" << 4;
-    QTest::newRow("tap 2, 500 ms, fills the window") << 2 << 120.0 << "120.00" << "500 ms" << "120"
-                                                     << 3;
-    QTest::newRow("tap 3, 500 ms") << 3 << 120.0 << "120.00" << "500 ms" << "120" << 2;
-    QTest::newRow("tap 4, 400 ms, one of four") << 4 << 127.5 << "127.50" << "470 ms" << "127.5"
-                                                << 1;
-    QTest::newRow("tap 5, 400 ms, window full") << 5 << 135.0 << "135.00" << "444 ms" << "135"
-                                                << 0;
-    QTest::newRow("tap 6, 400 ms, window slides") << 6 << 142.5 << "142.50" << "421 ms"
+    QTest::newRow("tap 1 only notes its time") << 1 << 120.0 << "120.00"
+                                               << "500 ms"
+                                               << "120" << 4;
+    QTest::newRow("tap 2, 500 ms, fills the window") << 2 << 120.0 << "120.00"
+                                                     << "500 ms"
+                                                     << "120" << 3;
+    QTest::newRow("tap 3, 500 ms") << 3 << 120.0 << "120.00"
+                                   << "500 ms"
+                                   << "120" << 2;
+    QTest::newRow("tap 4, 400 ms, one of four") << 4 << 127.5 << "127.50"
+                                                << "470 ms"
+                                                << "127.5" << 1;
+    QTest::newRow("tap 5, 400 ms, window full") << 5 << 135.0 << "135.00"
+                                                << "444 ms"
+                                                << "135" << 0;
+    QTest::newRow("tap 6, 400 ms, window slides") << 6 << 142.5 << "142.50"
+                                                  << "421 ms"
                                                   << "142.5" << 0;
-    QTest::newRow("tap 7, 400 ms, all measured") << 7 << 150.0 << "150.00" << "400 ms" << "150"
-                                                 << 0;
+    QTest::newRow("tap 7, 400 ms, all measured") << 7 << 150.0 << "150.00"
+                                                 << "400 ms"
+                                                 << "150" << 0;
 }
 
 void TestTTapEngine::workedExample() {
@@ -128,20 +138,33 @@ void TestTTapEngine::steadyBeat_data() {
     QTest::addColumn<QString>("msText");
     QTest::addColumn<QString>("copyText");
 
-    QTest::newRow("450 ms, count 4 truncates to 449 ms") << 4 << 450 << "133.33" << "449 ms"
+    QTest::newRow("450 ms, count 4 truncates to 449 ms") << 4 << 450 << "133.33"
+                                                         << "449 ms"
                                                          << "133.33";
-    QTest::newRow("450 ms, count 10 keeps 450 ms") << 10 << 450 << "133.33" << "450 ms"
+    QTest::newRow("450 ms, count 10 keeps 450 ms") << 10 << 450 << "133.33"
+                                                   << "450 ms"
                                                    << "133.33";
-    QTest::newRow("310 ms, count 4, extended quotient gives 309 ms")
-        << 4 << 310 << "193.55" << "309 ms" << "193.55";
-    QTest::newRow("330 ms, count 3, mean of three copies gives 329 ms")
-        << 3 << 330 << "181.82" << "329 ms" << "181.82";
+    QTest::newRow("310 ms, count 4, extended quotient gives 309 ms") << 4 << 310 << "193.55"
+                                                                     << "309 ms"
+                                                                     << "193.55";
+    QTest::newRow("330 ms, count 3, mean of three copies gives 329 ms") << 3 << 330 << "181.82"
+                                                                        << "329 ms"
+                                                                        << "181.82";
     QTest::newRow("768 ms, 78.125 rounds half away from zero") << 4 << 768 << "078.13"
-                                                               << "768 ms" << "78.13";
-    QTest::newRow("50 ms, four integer digits") << 4 << 50 << "1200.00" << "50 ms" << "1200";
-    QTest::newRow("500 ms, count 48") << 48 << 500 << "120.00" << "500 ms" << "120";
-    QTest::newRow("1 ms, fastest tempo") << 2 << 1 << "60000.00" << "1 ms" << "60000";
-    QTest::newRow("59999 ms, slowest tempo") << 2 << 59999 << "001.00" << "59999 ms" << "1";
+                                                               << "768 ms"
+                                                               << "78.13";
+    QTest::newRow("50 ms, four integer digits") << 4 << 50 << "1200.00"
+                                                << "50 ms"
+                                                << "1200";
+    QTest::newRow("500 ms, count 48") << 48 << 500 << "120.00"
+                                      << "500 ms"
+                                      << "120";
+    QTest::newRow("1 ms, fastest tempo") << 2 << 1 << "60000.00"
+                                         << "1 ms"
+                                         << "60000";
+    QTest::newRow("59999 ms, slowest tempo") << 2 << 59999 << "001.00"
+                                             << "59999 ms"
+                                             << "1";
 }
 
 // Every tap of a steady beat shows the same result, from the first interval to a full window.
@@ -172,14 +195,16 @@ void TestTTapEngine::intervalBetweenTwoTaps_data() {
     QTest::newRow("61500 ms counts as 1500 ms") << qint64(0) << qint64(61500) << "040.00"
                                                 << "1500 ms";
     QTest::newRow("hours and minutes dropped")
-        << qint64(3600000) << qint64(3 * 3600000 + 7 * 60000 + 500) << "120.00" << "500 ms";
+        << qint64(3600000) << qint64(3 * 3600000 + 7 * 60000 + 500) << "120.00"
+        << "500 ms";
     QTest::newRow("500 ms across midnight") << MsPerDay - 200 << qint64(300) << "120.00"
                                             << "500 ms";
-    QTest::newRow("1 ms across midnight") << MsPerDay - 1 << qint64(0) << "60000.00" << "1 ms";
+    QTest::newRow("1 ms across midnight") << MsPerDay - 1 << qint64(0) << "60000.00"
+                                          << "1 ms";
     QTest::newRow("61500 ms across midnight") << MsPerDay - 61000 << qint64(500) << "040.00"
                                               << "1500 ms";
-    QTest::newRow("450 ms just before midnight")
-        << MsPerDay - 451 << MsPerDay - 1 << "133.33" << "449 ms";
+    QTest::newRow("450 ms just before midnight") << MsPerDay - 451 << MsPerDay - 1 << "133.33"
+                                                 << "449 ms";
     QTest::newRow("450 ms at noon") << qint64(43200000) << qint64(43200450) << "133.33"
                                     << "449 ms";
 }
@@ -236,19 +261,32 @@ void TestTTapEngine::formats_data() {
     QTest::addColumn<QString>("tempoText");
     QTest::addColumn<QString>("copyText");
 
-    QTest::newRow("7.5 padded to three digits") << 7.5 << "007.50" << "7.5";
-    QTest::newRow("120 whole") << 120.0 << "120.00" << "120";
-    QTest::newRow("127.5 one decimal") << 127.5 << "127.50" << "127.5";
-    QTest::newRow("1234.567 all integer digits") << 1234.567 << "1234.57" << "1234.57";
-    QTest::newRow("99.996 carries into the integer") << 99.996 << "100.00" << "100";
-    QTest::newRow("999.995 carries into a fourth digit") << 999.995 << "1000.00" << "1000";
-    QTest::newRow("120.004 copies as 120") << 120.004 << "120.00" << "120";
-    QTest::newRow("120.05 keeps its zero-free decimals") << 120.05 << "120.05" << "120.05";
-    QTest::newRow("133.3333 to two decimals") << 133.3333 << "133.33" << "133.33";
-    QTest::newRow("78.125 exact half rounds up") << 78.125 << "078.13" << "78.13";
-    QTest::newRow("1.005 is just below the half") << 1.005 << "001.00" << "1";
-    QTest::newRow("2.675 is just below the half") << 2.675 << "002.67" << "2.67";
-    QTest::newRow("0.125 exact half rounds up") << 0.125 << "000.13" << ".13";
+    QTest::newRow("7.5 padded to three digits") << 7.5 << "007.50"
+                                                << "7.5";
+    QTest::newRow("120 whole") << 120.0 << "120.00"
+                               << "120";
+    QTest::newRow("127.5 one decimal") << 127.5 << "127.50"
+                                       << "127.5";
+    QTest::newRow("1234.567 all integer digits") << 1234.567 << "1234.57"
+                                                 << "1234.57";
+    QTest::newRow("99.996 carries into the integer") << 99.996 << "100.00"
+                                                     << "100";
+    QTest::newRow("999.995 carries into a fourth digit") << 999.995 << "1000.00"
+                                                         << "1000";
+    QTest::newRow("120.004 copies as 120") << 120.004 << "120.00"
+                                           << "120";
+    QTest::newRow("120.05 keeps its zero-free decimals") << 120.05 << "120.05"
+                                                         << "120.05";
+    QTest::newRow("133.3333 to two decimals") << 133.3333 << "133.33"
+                                              << "133.33";
+    QTest::newRow("78.125 exact half rounds up") << 78.125 << "078.13"
+                                                 << "78.13";
+    QTest::newRow("1.005 is just below the half") << 1.005 << "001.00"
+                                                  << "1";
+    QTest::newRow("2.675 is just below the half") << 2.675 << "002.67"
+                                                  << "2.67";
+    QTest::newRow("0.125 exact half rounds up") << 0.125 << "000.13"
+                                                << ".13";
 }
 
 void TestTTapEngine::formats() {
