@@ -40,18 +40,25 @@ std::vector<std::string> Lines(std::string_view text) {
     return lines;
 }
 
-// The bytes of the old text all stay, except part of at most one line: one block of bytes
-// without a line end is replaced, or new bytes are put in one place.
-void CheckBytes(std::string_view before, std::string_view after) {
+// How many elements the two sequences share at the front, and then at the back.
+template <typename Sequence>
+std::pair<std::size_t, std::size_t> CommonEnds(const Sequence& a, const Sequence& b) {
     std::size_t prefix = 0;
-    while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix]) {
+    while (prefix < a.size() && prefix < b.size() && a[prefix] == b[prefix]) {
         ++prefix;
     }
     std::size_t suffix = 0;
-    while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
-           before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) {
+    while (suffix < a.size() - prefix && suffix < b.size() - prefix &&
+           a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix]) {
         ++suffix;
     }
+    return {prefix, suffix};
+}
+
+// The bytes of the old text all stay, except part of at most one line: one block of bytes
+// without a line end is replaced, or new bytes are put in one place.
+void CheckBytes(std::string_view before, std::string_view after) {
+    const auto [prefix, suffix] = CommonEnds(before, after);
     const std::string_view removed = before.substr(prefix, before.size() - prefix - suffix);
     Require(removed.find('\n') == std::string_view::npos, "no old line end is lost");
 }
@@ -62,15 +69,7 @@ void CheckLines(std::string_view before, std::string_view after, const std::stri
                 const std::string& keyLine, const std::string& key) {
     const auto a = Lines(before);
     const auto b = Lines(after);
-    std::size_t prefix = 0;
-    while (prefix < a.size() && prefix < b.size() && a[prefix] == b[prefix]) {
-        ++prefix;
-    }
-    std::size_t suffix = 0;
-    while (suffix < a.size() - prefix && suffix < b.size() - prefix &&
-           a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix]) {
-        ++suffix;
-    }
+    const auto [prefix, suffix] = CommonEnds(a, b);
     const std::vector<std::string> gone(a.begin() + prefix, a.end() - suffix);
     std::vector<std::string> added(b.begin() + prefix, b.end() - suffix);
     const std::string bom = "\xEF\xBB\xBF";
