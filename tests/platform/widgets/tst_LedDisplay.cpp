@@ -36,6 +36,21 @@ QPoint DotCore(const LedDisplay& led, int cell, int column, int row) {
             origin.y() + row * pitch + middle};
 }
 
+// No blended shade anywhere: every device pixel of the dot area is one of the three colours.
+void VerifyOnlyDotColours(const QImage& image, const QRect& area, qreal ratio) {
+    const QRect deviceArea(
+        QPoint(qCeil(area.left() * ratio), qCeil(area.top() * ratio)),
+        QPoint(qFloor((area.right() + 1) * ratio) - 1, qFloor((area.bottom() + 1) * ratio) - 1));
+    const std::set<QRgb> allowed{kBack.rgb(), kOn.rgb(), kOff.rgb()};
+    for (int y = deviceArea.top(); y <= deviceArea.bottom(); ++y) {
+        for (int x = deviceArea.left(); x <= deviceArea.right(); ++x) {
+            if (!allowed.count(image.pixel(x, y))) {
+                QFAIL(qPrintable(QStringLiteral("blended pixel at %1,%2").arg(x).arg(y)));
+            }
+        }
+    }
+}
+
 } // namespace
 
 class LedDisplayTest : public QObject {
@@ -221,20 +236,25 @@ private Q_SLOTS:
     void crispAtEveryPixelRatio() {
         QFETCH(qreal, ratio);
         led_->setCaption(QStringLiteral("120.00"));
-        const QImage image = Render(*led_, ratio);
-        const QRect area = led_->dotArea();
-        const QRect deviceArea(QPoint(qCeil(area.left() * ratio), qCeil(area.top() * ratio)),
-                               QPoint(qFloor((area.right() + 1) * ratio) - 1,
-                                      qFloor((area.bottom() + 1) * ratio) - 1));
-        // No blended shade anywhere: every pixel of the dot area is one of the three colours.
-        const std::set<QRgb> allowed{kBack.rgb(), kOn.rgb(), kOff.rgb()};
-        for (int y = deviceArea.top(); y <= deviceArea.bottom(); ++y) {
-            for (int x = deviceArea.left(); x <= deviceArea.right(); ++x) {
-                if (!allowed.count(image.pixel(x, y))) {
-                    QFAIL(qPrintable(QStringLiteral("blended pixel at %1,%2").arg(x).arg(y)));
-                }
-            }
+        VerifyOnlyDotColours(Render(*led_, ratio), led_->dotArea(), ratio);
+    }
+
+    // The whole way a shown display is painted, at the screen's own ratio: the test also runs
+    // with QT_SCALE_FACTOR=2, where each logical pixel is a 2 x 2 block.
+    void grabAtTheScreenRatioIsCrisp() {
+        led_->setCaption(QStringLiteral("-"));
+        const QImage image = led_->grab().toImage();
+        const int ratio = qRound(image.devicePixelRatio());
+        QCOMPARE(image.devicePixelRatio(), led_->devicePixelRatioF());
+        QCOMPARE(image.size(), led_->size() * ratio);
+        VerifyOnlyDotColours(image, led_->dotArea(), ratio);
+        const int line = ratio * (led_->textOrigin().x() + led_->dotPitch());
+        const int y = ratio * DotCore(*led_, 0, 0, 3).y();
+        QCOMPARE(image.pixelColor(line - 1, y), kOn);
+        for (int x = line; x < line + ratio; ++x) {
+            QCOMPARE(image.pixelColor(x, y), kBack);
         }
+        QCOMPARE(image.pixelColor(line + ratio, y), kOn);
     }
 
     void doubleDensityDoublesEveryDotAndLine() {
