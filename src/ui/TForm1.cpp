@@ -205,7 +205,10 @@ void TForm1::Timer1Timer() {
 
 void TForm1::ShowTexts() {
     Led1->setCaption(QString::fromStdString(engine_.TempoText()));
-    StaticText1->setText(QString::fromStdString(engine_.MsText()));
+    const QString beatLength = QString::fromStdString(engine_.MsText());
+    StaticText1->setText(beatLength);
+    // Its accessible name says what the box is; screen readers find the length here.
+    StaticText1->setAccessibleDescription(beatLength);
     ShowNoteDelays();
 }
 

@@ -63,6 +63,7 @@ private slots:
     void stayOnTopSwitchesOnlyTheTopmostState();
     void controlsHaveAccessibleNames_data();
     void controlsHaveAccessibleNames();
+    void shownValuesAreAccessible();
     void beatLengthTooltipListsNoteDelays();
 
 private:
@@ -465,6 +466,20 @@ void TestMainWindowInput::controlsHaveAccessibleNames() {
         QAccessible::queryAccessibleInterface(fixture.form->findChild<QWidget*>(control));
     QVERIFY(accessible);
     QCOMPARE(accessible->text(QAccessible::Name), name);
+}
+
+void TestMainWindowInput::shownValuesAreAccessible() {
+    FormFixture fixture;
+    QVERIFY(fixture.showActive());
+    fixture.tapSpaceAt(0);
+    fixture.tapSpaceAt(400);
+    const auto text = [&fixture](const char* control, QAccessible::Text kind) {
+        return QAccessible::queryAccessibleInterface(fixture.child<QWidget>(control))->text(kind);
+    };
+    QCOMPARE(text("Led1", QAccessible::Value), QStringLiteral("150.00"));
+    QCOMPARE(text("StaticText1", QAccessible::Description), QStringLiteral("400 ms"));
+    QCOMPARE(text("meter1", QAccessible::Value), QStringLiteral("83%"));
+    QCOMPARE(text("GBar1", QAccessible::Value), QStringLiteral("6"));
 }
 
 void TestMainWindowInput::beatLengthTooltipListsNoteDelays() {
