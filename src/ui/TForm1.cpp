@@ -10,6 +10,7 @@
 #include "ReportingButton.h"
 #include "TfrmHelp.h"
 #include "TrackBar.h"
+#include "WidgetAccessibility.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -30,13 +31,16 @@ constexpr Qt::WindowFlags MainWindowFlags = Qt::Window | Qt::CustomizeWindowHint
                                             Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                             Qt::WindowCloseButtonHint;
 
-std::string UserDecimalSeparator() { return QLocale().decimalPoint().toStdString(); }
+std::string UserDecimalSeparator() {
+    return QLocale().decimalPoint().toStdString();
+}
 
 } // namespace
 
 TForm1::TForm1(TForm1Setup setup)
     : QWidget(nullptr, MainWindowFlags), engine_(UserDecimalSeparator),
       clock_(std::move(setup.clock)), settingsPath_(std::move(setup.settingsPath)) {
+    InstallWidgetAccessibility();
     BuildControls();
     ConnectHandlers();
     FormCreate();
@@ -45,7 +49,9 @@ TForm1::TForm1(TForm1Setup setup)
     windowHandle()->installEventFilter(this);
 }
 
-void TForm1::SetHelpWindow(TfrmHelp* helpWindow) { frmHelp = helpWindow; }
+void TForm1::SetHelpWindow(TfrmHelp* helpWindow) {
+    frmHelp = helpWindow;
+}
 
 void TForm1::ConnectHandlers() {
     connect(Led1, &LedDisplay::mouseDown, this,
@@ -60,7 +66,8 @@ void TForm1::ConnectHandlers() {
     connect(BitBtn2, &ReportingButton::clicked, this, &TForm1::BitBtn2Click);
     connect(BitBtn2, &ReportingButton::mouseUp, this, &TForm1::BitBtn2MouseUp);
     connect(btnLink, &ReportingButton::mouseUp, this, &TForm1::btnLinkMouseUp);
-    connect(Timer1, &QTimer::timeout, this, [this] { RunGuarded(this, [this] { Timer1Timer(); }); });
+    connect(Timer1, &QTimer::timeout, this,
+            [this] { RunGuarded(this, [this] { Timer1Timer(); }); });
 }
 
 void TForm1::FormCreate() {
@@ -198,7 +205,10 @@ void TForm1::Timer1Timer() {
 
 void TForm1::ShowTexts() {
     Led1->setCaption(QString::fromStdString(engine_.TempoText()));
-    StaticText1->setText(QString::fromStdString(engine_.MsText()));
+    const QString beatLength = QString::fromStdString(engine_.MsText());
+    StaticText1->setText(beatLength);
+    // Its accessible name says what the box is; screen readers find the length here.
+    StaticText1->setAccessibleDescription(beatLength);
     ShowNoteDelays();
 }
 

@@ -32,7 +32,7 @@ class TrackBar;
 
 // What a test may put in place of the real surroundings.
 struct TForm1Setup {
-    std::string settingsPath;              // empty: tap.ini beside the executable
+    std::string settingsPath;             // empty: tap.ini beside the executable
     ClockSource clock = ReadSystemClocks; // the clocks that time the taps
 };
 

@@ -35,9 +35,12 @@ void SetTextColor(QWidget* control, QPalette::ColorRole role, const QColor& colo
     control->setPalette(palette);
 }
 
-// Tahoma where the system has it; fontconfig picks the closest face otherwise.
+// Tahoma where the system has it, else DejaVu Sans Condensed, whose widths come closest, so
+// that "averaging=" and "Stay On Top" fit their places; fontconfig picks a face after those.
 QFont TahomaFont(int pixelSize, bool bold) {
-    QFont font(QStringLiteral("Tahoma"));
+    QFont font;
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed")});
+    font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     return font;
@@ -54,6 +57,7 @@ void TForm1::BuildControls() {
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(2500);
+    Timer1->setTimerType(Qt::PreciseTimer); // a coarse timer could stretch the pause by 5%
     Timer1->start();
     SetTabOrder();
 }
@@ -68,7 +72,8 @@ void TForm1::BuildDisplays() {
     Led1->setBorderColor(Qt::black);
     Led1->setCursor(Qt::PointingHandCursor);
 
-    meter1 = Placed(new BarMeter(this), "meter1", QStringLiteral("Averaging window"), {4, 70, 356, 18});
+    meter1 =
+        Placed(new BarMeter(this), "meter1", QStringLiteral("Averaging window"), {4, 70, 356, 18});
     meter1->setBackColor(LedGreen);
     meter1->setBarColor(NearBlack);
     meter1->setFrameColor(SlateBlue);
@@ -86,14 +91,16 @@ void TForm1::BuildDisplays() {
 }
 
 void TForm1::BuildAveragingControls() {
-    GBar1 = Placed(new TrackBar(this), "GBar1", QStringLiteral("Averaging count"), {3, 94, 357, 35});
+    GBar1 =
+        Placed(new TrackBar(this), "GBar1", QStringLiteral("Averaging count"), {3, 94, 357, 35});
     GBar1->setRange(TTapEngine::MinTapParam, TTapEngine::MaxTapParam);
-    Label2 = Placed(new QLabel(QStringLiteral("averaging="), this), "Label2", QStringLiteral("Averaging"),
-                    {104, 135, 56, 13});
+    Label2 = Placed(new QLabel(QStringLiteral("averaging="), this), "Label2",
+                    QStringLiteral("Averaging"), {104, 135, 56, 13});
+    Label2->adjustSize(); // sized to its text, unlike Label1
     Label1 = Placed(new QLabel(QStringLiteral("4"), this), "Label1",
                     QStringLiteral("Averaging count value"), {166, 135, 21, 13});
-    cb1 = Placed(new QCheckBox(QStringLiteral("Stay On Top"), this), "cb1", QStringLiteral("Stay on top"),
-                 {106, 151, 81, 17});
+    cb1 = Placed(new QCheckBox(QStringLiteral("Stay On Top"), this), "cb1",
+                 QStringLiteral("Stay on top"), {106, 151, 81, 17});
     cb1->setChecked(true);
 }
 
@@ -103,8 +110,8 @@ void TForm1::BuildButtons() {
     BitBtn1 = Placed(new ReportingButton(QStringLiteral("Res"), this), "BitBtn1",
                      QStringLiteral("Reset the measurement"), {274, 135, 40, 33});
     SetTextColor(BitBtn1, QPalette::ButtonText, Qt::red);
-    Button1 = Placed(new QPushButton(QStringLiteral("Help"), this), "Button1", QStringLiteral("Help"),
-                     {320, 135, 41, 33});
+    Button1 = Placed(new QPushButton(QStringLiteral("Help"), this), "Button1",
+                     QStringLiteral("Help"), {320, 135, 41, 33});
     btnLink = Placed(new ReportingButton(MakerSiteAddress().toUpper(), this), "btnLink",
                      QStringLiteral("Open the maker's web site"), {3, 174, 357, 22});
     btnLink->setFont(TahomaFont(11, true));

@@ -10,7 +10,9 @@
 
 namespace {
 
-QSize PrimaryScreenSize() { return QGuiApplication::primaryScreen()->geometry().size(); }
+QSize PrimaryScreenSize() {
+    return QGuiApplication::primaryScreen()->geometry().size();
+}
 
 } // namespace
 

@@ -1,3 +1,5 @@
 #include "RunRitmova.h"
 
-int main(int argc, char* argv[]) { return RunRitmova(argc, argv); }
+int main(int argc, char* argv[]) {
+    return RunRitmova(argc, argv);
+}

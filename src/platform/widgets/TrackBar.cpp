@@ -124,7 +124,7 @@ void TrackBar::drawThumb(QPainter& painter) const {
     painter.restore();
 }
 
-void TrackBar::drawFocus(QPainter& painter) {
+void TrackBar::drawFocus(QPainter& painter) const {
     if (!hasFocus()) {
         return;
     }

@@ -43,7 +43,7 @@ private:
     void drawTrack(QPainter& painter) const;
     void drawTicks(QPainter& painter) const;
     void drawThumb(QPainter& painter) const;
-    void drawFocus(QPainter& painter);
+    void drawFocus(QPainter& painter) const;
     void moveBy(int delta);    // a user's step, kept within the range
     void moveTo(int position); // a user's move: a change only when the value differs
     void pageTowardPointer();

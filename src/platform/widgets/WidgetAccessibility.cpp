@@ -26,14 +26,14 @@ public:
     }
 };
 
-class BarMeterAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+// A widget that shows a value in a range: its value text and the value interface.
+class RangeAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
-    explicit BarMeterAccessible(BarMeter* meter)
-        : QAccessibleWidget(meter, QAccessible::ProgressBar) {}
+    RangeAccessible(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
 
     QString text(QAccessible::Text type) const override {
         if (type == QAccessible::Value) {
-            return meter()->percentText();
+            return valueText();
         }
         return QAccessibleWidget::text(type);
     }
@@ -43,37 +43,41 @@ public:
         }
         return QAccessibleWidget::interface_cast(type);
     }
+
+protected:
+    virtual QString valueText() const = 0;
+};
+
+class BarMeterAccessible : public RangeAccessible {
+public:
+    explicit BarMeterAccessible(BarMeter* meter)
+        : RangeAccessible(meter, QAccessible::ProgressBar) {}
+
     QVariant currentValue() const override { return meter()->value(); }
     void setCurrentValue(const QVariant&) override {} // the program alone sets a meter
     QVariant maximumValue() const override { return meter()->maximum(); }
     QVariant minimumValue() const override { return meter()->minimum(); }
     QVariant minimumStepSize() const override { return 1; }
 
+protected:
+    QString valueText() const override { return meter()->percentText(); }
+
 private:
     BarMeter* meter() const { return static_cast<BarMeter*>(widget()); }
 };
 
-class TrackBarAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+class TrackBarAccessible : public RangeAccessible {
 public:
-    explicit TrackBarAccessible(TrackBar* bar) : QAccessibleWidget(bar, QAccessible::Slider) {}
+    explicit TrackBarAccessible(TrackBar* bar) : RangeAccessible(bar, QAccessible::Slider) {}
 
-    QString text(QAccessible::Text type) const override {
-        if (type == QAccessible::Value) {
-            return QString::number(bar()->position());
-        }
-        return QAccessibleWidget::text(type);
-    }
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::ValueInterface) {
-            return static_cast<QAccessibleValueInterface*>(this);
-        }
-        return QAccessibleWidget::interface_cast(type);
-    }
     QVariant currentValue() const override { return bar()->position(); }
     void setCurrentValue(const QVariant& value) override { bar()->setPosition(value.toInt()); }
     QVariant maximumValue() const override { return bar()->maximum(); }
     QVariant minimumValue() const override { return bar()->minimum(); }
     QVariant minimumStepSize() const override { return bar()->pageSize(); }
+
+protected:
+    QString valueText() const override { return QString::number(bar()->position()); }
 
 private:
     TrackBar* bar() const { return static_cast<TrackBar*>(widget()); }

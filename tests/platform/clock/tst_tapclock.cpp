@@ -1,3 +1,4 @@
+#include "FakeClocks.h"
 #include "TapClock.h"
 
 #include <QTest>
@@ -10,23 +11,6 @@ namespace {
 constexpr std::int64_t NsPerMs = 1000000;
 constexpr std::int64_t MsPerHour = 3600000;
 constexpr std::int64_t MsPerDay = 86400000;
-
-// Clock readings the test sets by hand, in fractional milliseconds.
-struct FakeClocks {
-    double monotonicMs = 0.0;
-    double wallMsOfDay = 0.0;
-
-    ClockSource Source() {
-        return [this] {
-            return ClockReading{static_cast<std::int64_t>(monotonicMs * NsPerMs),
-                                static_cast<std::int64_t>(wallMsOfDay * NsPerMs)};
-        };
-    }
-    void Advance(double ms) {
-        monotonicMs += ms;
-        wallMsOfDay += ms;
-    }
-};
 
 } // namespace
 
