@@ -28,7 +28,7 @@ case " $actions " in *" _NET_WM_ACTION_CLOSE "*) ;; *) fail "the window cannot b
 # through its own menu whatever a window asks, so _MOTIF_WM_HINTS is where the request shows).
 motif=$(xprop -id "$WID" _MOTIF_WM_HINTS | sed -n 's/^[^=]*= *//p')
 e2e_log "_MOTIF_WM_HINTS: $motif"
-IFS=', ' read -r mwm_flags mwm_functions mwm_decorations _ <<<"$motif"
+IFS=', ' read -r mwm_flags _ mwm_decorations _ <<<"$motif"
 (( mwm_flags & 2 )) || fail "the window leaves its title-bar buttons to the window manager: '$motif'"
 # Decoration bits: 1 all (the listed ones are then taken away), 32 minimise, 64 maximise.
 if (( mwm_decorations & 1 )); then

@@ -18,15 +18,6 @@ e2e_geometry
 expect_eq "frame position read from the read-only file" "250,150" "$FRAME_X,$FRAME_Y"
 xdotool windowmove --sync "$WID" 300 200 >/dev/null 2>&1 || true # a change that cannot be saved
 e2e_close
-e2e_wait_box 10 || fail "no message box within 10 s of the close"
-e2e_log "message box $BOX_WID titled '$BOX_TITLE'"
-text=$(e2e_box_text)
-e2e_log "message box texts: $(paste -sd'|' <<<"$text")"
-grep -qxF "Unable to write to $ini." <<<"$text" ||
-    fail "the message box does not say 'Unable to write to $ini.'"
-e2e_log "ok: the message box says 'Unable to write to $ini.'"
-e2e_activate "$BOX_WID"
-e2e_keys Return
-e2e_wait_exit 10
+e2e_expect_save_error "$ini"
 cmp "$E2E_TMP/original.ini" "$ini" || fail "tap.ini changed: $(e2e_ini_lines "$ini" | paste -sd'|')"
 e2e_log "ok: tap.ini is byte-identical"

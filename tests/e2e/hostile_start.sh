@@ -54,12 +54,7 @@ close_and_settle() {
     local deadline=$(($(now_ms) + 10000))
     while kill -0 "$APP_PID" 2>/dev/null; do
         if e2e_wait_box 1; then
-            e2e_log "message box '$BOX_TITLE' after the close"
-            e2e_box_text | grep -xF "Unable to write to $ini." >/dev/null ||
-                fail "the message box does not say 'Unable to write to $ini.': $(e2e_box_text | paste -sd'|')"
-            e2e_activate "$BOX_WID"
-            e2e_keys Return
-            e2e_wait_exit 10
+            e2e_expect_save_error "$ini"
             OUTCOME="error reported"
             return
         fi

@@ -45,13 +45,5 @@ else
 fi
 e2e_launch "$system_prefix/bin/ritmova"
 e2e_close
-e2e_wait_box 10 || fail "no message box within 10 s of the close"
-text=$(e2e_box_text)
-e2e_log "message box '$BOX_TITLE': $(paste -sd'|' <<<"$text")"
-grep -qxF "Unable to write to $system_prefix/bin/tap.ini." <<<"$text" ||
-    fail "the message box does not say 'Unable to write to $system_prefix/bin/tap.ini.'"
-e2e_log "ok: the system-wide install reports 'Unable to write to $system_prefix/bin/tap.ini.'"
-e2e_activate "$BOX_WID"
-e2e_keys Return
-e2e_wait_exit 10
+e2e_expect_save_error "$system_prefix/bin/tap.ini"
 [ ! -e "$system_prefix/bin/tap.ini" ] || fail "a tap.ini appeared in $system_prefix/bin"

@@ -121,7 +121,8 @@ e2e_try_desktop() {
         3>"$display_file" >"$E2E_TMP/xvfb.log" 2>&1 &
     xvfb=$!
     if e2e_wait_until 10 grep -q '^[0-9][0-9]*$' "$display_file"; then
-        export DISPLAY=":$(head -n 1 "$display_file")"
+        DISPLAY=":$(head -n 1 "$display_file")"
+        export DISPLAY
         unset XAUTHORITY WAYLAND_DISPLAY
         # openbox keeps its session files in our temporary folder, not in the user's home.
         mkdir -p "$E2E_TMP/xdg-config" "$E2E_TMP/xdg-cache"
@@ -346,6 +347,21 @@ e2e_box_text() {
         inside && depth <= box_depth { inside = 0 }
         inside { for (i = 2; i <= NF; i++) if ($i != "") print $i }
         /^ *(alert|dialog)/ { inside = 1; box_depth = depth }'
+}
+
+# e2e_expect_save_error PATH: the message box that the close brings says "Unable to write to
+# PATH."; Return dismisses it and the program then ends.
+e2e_expect_save_error() {
+    local text
+    e2e_wait_box 10 || fail "no message box within 10 s of the close"
+    text=$(e2e_box_text)
+    e2e_log "message box '$BOX_TITLE': $(paste -sd'|' <<<"$text")"
+    grep -qxF "Unable to write to $1." <<<"$text" ||
+        fail "the message box does not say 'Unable to write to $1.'"
+    e2e_log "ok: the message box says 'Unable to write to $1.'"
+    e2e_activate "$BOX_WID"
+    e2e_keys Return
+    e2e_wait_exit 10
 }
 
 # e2e_screenshot FILE [WID]: the window with its frame, as a PNG.
