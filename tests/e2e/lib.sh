@@ -270,7 +270,7 @@ e2e_clipboard() { timeout 5 xclip -o -selection clipboard 2>/dev/null || true; }
 # clipboard) tells the new text from an old one; no new text within 5 s fails.
 readonly E2E_CLIPBOARD_PLACEHOLDER="(nothing copied yet)"
 e2e_click_for_clipboard() {
-    printf '%s' "$E2E_CLIPBOARD_PLACEHOLDER" | xclip -i -selection clipboard
+    printf '%s' "$E2E_CLIPBOARD_PLACEHOLDER" | xclip -i -selection clipboard >/dev/null 2>&1
     e2e_click "$1" "$2"
     e2e_wait_until 5 e2e_clipboard_replaced || fail "nothing was copied within 5 s of the click"
     e2e_clipboard

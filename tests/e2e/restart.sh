@@ -17,7 +17,8 @@ e2e_click 114 159 # unticks Stay On Top; the next start is on top all the same
 e2e_expect_state _NET_WM_STATE_ABOVE no
 
 xdotool windowmove --sync "$WID" 333 244 >/dev/null 2>&1 || true
-e2e_wait_until 5 test "$(xwininfo -id "$WID" | awk -F: '/Absolute upper-left X/ {print $2 + 0}')" != "$CLIENT_X" ||
+left_from() { [ "$(xwininfo -id "$WID" | awk -F: '/Absolute upper-left X/ {print $2 + 0}')" != "$1" ]; }
+e2e_wait_until 5 left_from "$CLIENT_X" ||
     fail "the window did not move from $CLIENT_X,$CLIENT_Y"
 sleep 0.3 # lets the program see the move's configure event
 e2e_geometry

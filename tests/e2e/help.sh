@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The help window as a user meets it: Help shows "frmHelp" (647 x 509, owned by the main window,
+# centred on the screen), the space bar taps only while the main window is active, closing the
+# help window hides it and leaves the program running, and Help shows it again.
+# Usage: help.sh PATH-OF-RITMOVA
+source "$(dirname "$0")/lib.sh"
+
+e2e_start_desktop
+exe=$(e2e_copy_program "$1")
+e2e_launch "$exe"
+main=$WID
+readonly HELP_X=340 HELP_Y=151 COPY_X=226 COPY_Y=151
+
+help_window() { e2e_windows_titled frmHelp | head -n 1; }
+help_shown() { [ -n "$(help_window)" ]; }
+help_hidden() { [ -z "$(help_window)" ]; }
+help_active() { [ "$(xdotool getactivewindow)" = "$help" ]; }
+e2e_click $HELP_X $HELP_Y
+e2e_wait_until 10 help_shown || fail "no visible window titled frmHelp within 10 s of Help"
+help=$(help_window)
+e2e_geometry "$help"
+expect_eq "help window client size" "647x509" "${CLIENT_W}x${CLIENT_H}"
+expect_eq "help window placed centred (frame Left,Top)" \
+    "$((1280 / 2 - FRAME_W / 2)),$((1024 / 2 - FRAME_H / 2))" "$FRAME_X,$FRAME_Y"
+transient=$(xprop -id "$help" WM_TRANSIENT_FOR | sed -n 's/.*window id # *//p')
+expect_eq "the help window's owner (WM_TRANSIENT_FOR)" "$(printf '0x%x' "$main")" "$transient"
+e2e_wait_until 5 help_active ||
+    fail "the help window is not the active window after Help"
+
+# Two presses of Space 600 ms apart while the help window is active tap nothing: COPY still
+# gives the start tempo 120 (two taps would have made 100). The help window is then moved off
+# COPY, which it covers.
+e2e_tap_at space@0 space@600
+xdotool windowmove "$help" 700 600
+expect_eq "clipboard after Space in the help window" "120" "$(e2e_click_for_clipboard $COPY_X $COPY_Y)"
+
+# Closing the help window hides it; the program goes on, and Help shows the window again.
+e2e_close "$help"
+e2e_wait_until 5 help_hidden || fail "the help window is still shown after its close"
+kill -0 "$APP_PID" 2>/dev/null || fail "the program ended with the help window"
+e2e_click $HELP_X $HELP_Y
+e2e_wait_until 10 help_shown || fail "Help did not show the help window again"
+e2e_log "ok: the help window hides on close and comes back on Help"
+
+e2e_close "$main"
+e2e_wait_exit 10
+expect_eq "exit status" 0 "$APP_STATUS"
