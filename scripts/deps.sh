@@ -4,9 +4,9 @@
 set -euo pipefail
 
 build_packages=(build-essential cmake qt6-base-dev fonts-dejavu-core)
-test_packages=(xvfb xauth openbox xdotool xclip wmctrl x11-utils libxtst-dev
+test_packages=(qt6-base-private-dev xvfb xauth openbox xdotool xclip wmctrl x11-utils libxtst-dev
                clang libclang-rt-14-dev libbenchmark-dev
-               desktop-file-utils appstream)
+               desktop-file-utils appstream librsvg2-bin)
 
 wanted=("${build_packages[@]}")
 if [ "${1:-}" = "test" ]; then
