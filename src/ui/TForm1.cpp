@@ -102,7 +102,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::KeyPress)
             FormKeyDown(static_cast<const QKeyEvent&>(*event));
         else if (event->type() == QEvent::Expose && !frameKnown_ && windowHandle()->isExposed())
-            KeepOnScreenWithFrame();
+            RunGuarded(this, [this] { KeepOnScreenWithFrame(); });
     }
     // Never consumed: the key goes on to the focused control.
     return QWidget::eventFilter(watched, event);

@@ -405,6 +405,13 @@ void TestMainWindowInput::helpShowsTheOneHelpWindow() {
                            [](QObject* child) { return dynamic_cast<TfrmHelp*>(child); }),
              1);
     QCOMPARE(fixture.form->focusWidget(), fixture.child<QWidget>("Button2"));
+
+    // Keys pressed in the help window are its own: they never tap.
+    QTest::keyClick(help->windowHandle(), Qt::Key_Space);
+    fixture.clocks.Advance(400);
+    QTest::keyClick(help->windowHandle(), Qt::Key_Space);
+    QCOMPARE(fixture.form->Engine().Countdown(), 6);
+    QCOMPARE(fixture.child<LedDisplay>("Led1")->caption(), QStringLiteral("120.00"));
 }
 
 void TestMainWindowInput::stayOnTopSwitchesOnlyTheTopmostState() {
