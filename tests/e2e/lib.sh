@@ -4,7 +4,8 @@
 # Every test gets a private Xvfb with openbox managing its windows, runs a copy of the real
 # ritmova executable from a temporary folder (so tap.ini is written beside the copy, never into
 # the build tree) and acts on it from outside as a user would: key presses and mouse clicks go
-# through XTest (xdotool), the clipboard is read with xclip, the window is inspected with
+# through XTest (xdotool, and xtap for taps at planned moments), the clipboard is read with
+# xclip, message boxes and texts through the accessibility bus, the window is inspected with
 # xwininfo/xprop and closed through the window manager (wmctrl). Every wait is bounded, every
 # failed check prints what it saw, and everything started here is stopped at exit.
 
@@ -61,6 +62,17 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 trap 'exit 130' INT TERM
+
+# A test that overruns ends itself, cleaning up, before CTest's harder stop at 90 s could leave
+# its X server and program behind: the watchdog signals the script and stops the script's own
+# children (bash runs its trap only once the command in hand has ended).
+readonly E2E_TIME_LIMIT=${E2E_TIME_LIMIT:-80}
+(
+    sleep "$E2E_TIME_LIMIT" &
+    trap 'kill $! 2>/dev/null; exit 0' TERM
+    wait $! && kill -TERM $$ && pkill -TERM -P $$
+) >/dev/null 2>&1 &
+E2E_PIDS+=($!)
 
 # Stops one process we started: TERM, then KILL if it is still there after 2 s.
 e2e_stop_pid() {
