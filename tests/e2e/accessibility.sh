@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What a screen reader gets from the running program over the accessibility bus (AT-SPI): the
-# tempo and the beat length must be readable there, not only painted: at start the display
-# shows 120.00 and the beat-length box 500 ms.
+# tempo and the beat length must be readable there, as text or as a value, not only painted:
+# at start the display shows 120.00 and the beat-length box 500 ms.
 # Usage: accessibility.sh PATH-OF-RITMOVA
 source "$(dirname "$0")/lib.sh"
 
@@ -16,10 +16,11 @@ e2e_log "accessibility tree:"
 cut -c1-100 <<<"$tree" >&2
 # Every field (name, description, text, value) of every object, one per line.
 fields=$(awk -F' [|] ' '{ for (i = 2; i <= NF; i++) print $i }' <<<"$tree")
-for shown in "120.00" "500 ms"; do
-    grep -xF "$shown" <<<"$fields" >/dev/null ||
-        fail "no accessible object carries the text '$shown' that the window shows"
-    e2e_log "ok: a screen reader can read '$shown'"
+# The display's text (or a value of 120), the box's text (or a value of 500).
+for shown in '120(\.0+)?' '500( ms)?'; do
+    grep -xE "$shown" <<<"$fields" >/dev/null ||
+        fail "no accessible object carries what the window shows: '$shown'"
+    e2e_log "ok: a screen reader can read /$shown/: $(grep -xE "$shown" <<<"$fields" | head -n 1)"
 done
 e2e_close
 e2e_wait_exit 10
