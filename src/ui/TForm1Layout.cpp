@@ -5,6 +5,7 @@
 #include "LedDisplay.h"
 #include "MakerSite.h"
 #include "ReportingButton.h"
+#include "TahomaFont.h"
 #include "TrackBar.h"
 
 #include <QCheckBox>
@@ -33,17 +34,6 @@ void SetTextColor(QWidget* control, QPalette::ColorRole role, const QColor& colo
     QPalette palette = control->palette();
     palette.setColor(role, color);
     control->setPalette(palette);
-}
-
-// Tahoma where the system has it, else DejaVu Sans Condensed, whose widths come closest, so
-// that "averaging=" and "Stay On Top" fit their places; fontconfig picks a face after those.
-QFont TahomaFont(int pixelSize, bool bold) {
-    QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
 }
 
 } // namespace

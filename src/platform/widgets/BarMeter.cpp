@@ -1,4 +1,5 @@
 #include "BarMeter.h"
+#include "TahomaFont.h"
 
 #include "WidgetAccessibility.h"
 
@@ -28,9 +29,7 @@ BarMeter::BarMeter(QWidget* parent)
       frameColor_(0x27, 0x36, 0x4E), textColor_(0xAD, 0xAD, 0xAD) {
     InstallWidgetAccessibility();
     setFocusPolicy(Qt::NoFocus);
-    QFont meterFont(QStringLiteral("Tahoma"));
-    meterFont.setPixelSize(kTextPixelSize);
-    setFont(meterFont);
+    setFont(TahomaFont(kTextPixelSize));
 }
 
 void BarMeter::setMaximum(int maximum) {

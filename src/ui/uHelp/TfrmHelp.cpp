@@ -1,6 +1,7 @@
 #include "TfrmHelp.h"
 
 #include "MakerSite.h"
+#include "TahomaFont.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -31,13 +32,6 @@ constexpr const char16_t* HelpLines[] = {
     u"в буфер обмена, кликнув на кнопке COPY. Кнопка RES очищает буфер нажатий и ",
     u"восстанавливает полосу прокрутки. Нажав на кнопку внизу программы вы посетите ",
 };
-
-QFont TahomaFont(int pixelSize) {
-    QFont font(QStringLiteral("Tahoma"));
-    font.setStyleHint(QFont::SansSerif); // the closest sans face where Tahoma is missing
-    font.setPixelSize(pixelSize);
-    return font;
-}
 
 QPlainTextEdit* MakeMemo(QWidget* window) {
     auto* memo = new QPlainTextEdit(window);

@@ -56,7 +56,7 @@ private Q_SLOTS:
     void startsWithTheLookOfTheCountdownBar() {
         QCOMPARE(meter_->minimum(), 0);
         QCOMPARE(meter_->focusPolicy(), Qt::NoFocus);
-        QCOMPARE(meter_->font().family(), QStringLiteral("Tahoma"));
+        QCOMPARE(meter_->font().families().value(0), QStringLiteral("Tahoma"));
         QCOMPARE(meter_->font().pixelSize(), 11);
         QCOMPARE(meter_->innerRect(), QRect(1, 1, 354, 16));
         QCOMPARE(meter_->sizeHint(), QSize(356, 18));

@@ -105,7 +105,7 @@ void TestHelpWindow::startsHiddenInItsDefaultState() {
     QVERIFY(!help->testAttribute(Qt::WA_DeleteOnClose));
     QCOMPARE(help->palette().color(QPalette::Window), help->palette().color(QPalette::Button));
     QVERIFY(help->autoFillBackground());
-    QCOMPARE(help->font().family(), QStringLiteral("Tahoma"));
+    QCOMPARE(help->font().families().value(0), QStringLiteral("Tahoma"));
     QCOMPARE(help->font().pixelSize(), 11);
     QCOMPARE(help->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 1);
 }
@@ -114,7 +114,7 @@ void TestHelpWindow::textBoxIsSetUpAsAReadOnlyWrappedBox() {
     QPlainTextEdit* box = memo();
     QVERIFY(box != nullptr);
     QCOMPARE(box->geometry(), QRect(0, 3, 641, 502));
-    QCOMPARE(box->font().family(), QStringLiteral("Tahoma"));
+    QCOMPARE(box->font().families().value(0), QStringLiteral("Tahoma"));
     QCOMPARE(box->font().pixelSize(), 16);
     QVERIFY(box->isReadOnly());
     QCOMPARE(box->textInteractionFlags(), Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
