@@ -1,0 +1,635 @@
+#!/usr/bin/env python3
+"""Runs Ritmova's benchmarks under a private Xvfb and writes docs/benchmarks.md.
+
+Started by bench/run, which builds what this needs into build-bench/ first. Every program
+under test runs from a copy in a fresh temporary folder, because Ritmova keeps tap.ini beside
+its executable.
+"""
+
+import argparse
+import datetime
+import os
+import pty
+import re
+import select
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from pathlib import Path
+
+RITMOVA_TITLE = "Orvex Ritmova free V1.0"
+BARE_TITLE = "Bare Qt 6 Widgets window"
+COPY_BUTTON = (189 + 75 // 2, 135 + 33 // 2)  # centre of COPY in client coordinates
+RES_BUTTON = (274 + 40 // 2, 135 + 33 // 2)  # centre of Res
+ACCURACY_CASES = [  # interval in ms, averaging count; a run taps count + 1 times
+    (500, 16),
+    (450, 4),
+    (400, 8),
+    (333, 8),
+    (250, 8),
+]
+FREEZE_MS = 200
+
+
+# ---------------------------------------------------------------- small helpers
+
+
+def run(cmd, **kwargs):
+    return subprocess.run(cmd, check=False, capture_output=True, text=True, **kwargs)
+
+
+def percentile(values, fraction):
+    ordered = sorted(values)
+    if not ordered:
+        return float("nan")
+    index = min(len(ordered) - 1, max(0, round(fraction * (len(ordered) - 1))))
+    return ordered[index]
+
+
+def spread(values, unit="", digits=1):
+    """Median with minimum and maximum, as one table cell."""
+    if not values:
+        return "no data"
+    f = f"{{:.{digits}f}}"
+    return (f"{f.format(statistics.median(values))}{unit} "
+            f"({f.format(min(values))}–{f.format(max(values))})")
+
+
+def clipboard(display):
+    return run(["xclip", "-o", "-selection", "clipboard"], env=display.env,
+               timeout=5).stdout.strip()
+
+
+def set_clipboard(display, text):
+    subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=text, text=True,
+                   env=display.env, timeout=5, check=False, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+
+
+class Display:
+    """A private Xvfb with openbox, found through -displayfd so it never clashes."""
+
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+             "-nolisten", "tcp"], pass_fds=[write_end], stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                raise RuntimeError("Xvfb did not start")
+            number += chunk
+        os.close(read_end)
+        self.name = ":" + number.decode().strip()
+        self.env = dict(os.environ, DISPLAY=self.name)
+        self.openbox = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        time.sleep(1.0)
+
+    def close(self):
+        for process in (self.openbox, self.xvfb):
+            process.terminate()
+            try:
+                process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                process.kill()
+
+
+class App:
+    """One program under test, started from a copy of its executable in a temporary folder."""
+
+    def __init__(self, display, executable, tap_param=None, probe=None, probe_env=None,
+                 stamp=None):
+        self.display = display
+        self.folder = Path(tempfile.mkdtemp(prefix="ritmova-bench-"))
+        self.executable = self.folder / Path(executable).name
+        shutil.copy2(executable, self.executable)
+        if tap_param is not None:
+            (self.folder / "tap.ini").write_text(f"[Tap]\nTapParam={tap_param}\n")
+        self.probe_out = self.folder / "probe.out"
+        env = dict(display.env, LC_ALL="C.UTF-8", LANG="C.UTF-8",
+                   XDG_RUNTIME_DIR=str(self.folder))
+        if probe:
+            env.update(LD_PRELOAD=str(probe), RITMOVA_PROBE_OUT=str(self.probe_out))
+            env.update(probe_env or {})
+        cmd = [str(stamp), str(self.executable)] if stamp else [str(self.executable)]
+        self.process = subprocess.Popen(cmd, env=env, cwd=self.folder,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.pid = self.process.pid
+        self.window = None
+
+    def probe_lines(self):
+        if not self.probe_out.exists():
+            return []
+        return self.probe_out.read_text().splitlines()
+
+    def wait_probe(self, word, timeout):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            for line in self.probe_lines():
+                if line.startswith(word + " "):
+                    return line.split()[1:]
+            if self.process.poll() is not None:
+                return None
+            time.sleep(0.02)
+        return None
+
+    def find_window(self, title, timeout=15):
+        result = run(["timeout", str(timeout), "xdotool", "search", "--sync", "--onlyvisible",
+                      "--pid", str(self.pid), "--name", "^" + re.escape(title)],
+                     env=self.display.env)
+        ids = result.stdout.split()
+        self.window = ids[0] if ids else None
+        return self.window
+
+    def activate(self):
+        run(["xdotool", "windowactivate", "--sync", self.window], env=self.display.env,
+            timeout=10)
+
+    def click(self, position):
+        x, y = position
+        run(["xdotool", "mousemove", "--window", self.window, str(x), str(y), "click", "1"],
+            env=self.display.env, timeout=10)
+
+    def cpu_ns(self):
+        """CPU time of all threads, in ns, from the scheduler's own accounting."""
+        total = 0
+        for task in Path(f"/proc/{self.pid}/task").iterdir():
+            try:
+                total += int((task / "schedstat").read_text().split()[0])
+            except (OSError, ValueError, IndexError):
+                pass
+        return total
+
+    def ticks(self):
+        fields = Path(f"/proc/{self.pid}/stat").read_text().rsplit(")", 1)[1].split()
+        return int(fields[11]) + int(fields[12])  # utime + stime
+
+    def wakeups(self):
+        total = 0
+        for task in Path(f"/proc/{self.pid}/task").iterdir():
+            try:
+                for line in (task / "status").read_text().splitlines():
+                    if "ctxt_switches" in line:
+                        total += int(line.split()[1])
+            except OSError:
+                pass
+        return total
+
+    def stop(self):
+        if self.process.poll() is None:
+            os.kill(self.pid, signal.SIGCONT)
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+class TapTempo:
+    """Debian's taptempo on a pseudo-terminal: each newline written is one tap."""
+
+    def __init__(self, samples):
+        self.pid, self.master = pty.fork()
+        if self.pid == 0:
+            os.execvp("taptempo", ["taptempo", "-p", "2", "-s", str(samples)])
+        self.output = b""
+        self.drain(0.3)
+
+    def drain(self, seconds):
+        end = time.monotonic() + seconds
+        while True:
+            ready, _, _ = select.select([self.master], [], [], max(0.0, end - time.monotonic()))
+            if not ready:
+                return
+            try:
+                chunk = os.read(self.master, 4096)
+            except OSError:
+                return
+            if not chunk:
+                return
+            self.output += chunk
+
+    def last_tempo(self):
+        self.drain(0.2)
+        found = re.findall(rb"Tempo: ([0-9.]+) bpm", self.output)
+        return float(found[-1]) if found else None
+
+    def stop(self):
+        try:
+            os.kill(self.pid, signal.SIGCONT)
+            os.kill(self.pid, signal.SIGTERM)
+            os.waitpid(self.pid, 0)
+        except (ProcessLookupError, ChildProcessError):
+            pass
+        os.close(self.master)
+
+
+# ---------------------------------------------------------------- the sections
+
+
+def machine_section(args):
+    model = cores = "unknown"
+    for line in run(["lscpu"]).stdout.splitlines():
+        if line.startswith("Model name:"):
+            model = line.split(":", 1)[1].strip()
+        elif line.startswith("CPU(s):"):
+            cores = line.split(":", 1)[1].strip()
+    qt = run(["dpkg-query", "-W", "-f=${Version}", "libqt6widgets6"]).stdout.strip()
+    xvfb = run(["dpkg-query", "-W", "-f=${Version}", "xvfb"]).stdout.strip()
+    kernel = os.uname().release
+    commit = run(["git", "-C", str(args.source), "describe", "--always", "--dirty"]).stdout
+    load = open("/proc/loadavg").read().split()[:3]
+    return [
+        "## Machine",
+        "",
+        f"- CPU: {model}, {cores} logical cores (shared with other work while measuring; "
+        f"load average at the start {' '.join(load)})",
+        f"- Qt {qt} (Debian), Xvfb {xvfb} with openbox, Linux {kernel}",
+        f"- Ritmova at commit {commit.strip()}, built RelWithDebInfo in build-bench/",
+        f"- Run on {datetime.datetime.utcnow():%Y-%m-%d %H:%M} UTC with "
+        f"`bench/run --runs {args.runs} --idle-seconds {args.idle_seconds}`",
+        "",
+    ]
+
+
+def engine_section(args):
+    lines = ["## 1. Engine cost", ""]
+    candidates = sorted(p for p in args.build.rglob("*")
+                        if p.is_file() and os.access(p, os.X_OK) and p.suffix == ""
+                        and "engine" in p.name.lower() and "bench" in p.name.lower()
+                        and "CMakeFiles" not in p.parts)
+    if not candidates:
+        lines += ["Not run: the Google Benchmark binary of bench/engine is not in this build.", ""]
+        return lines
+    binary = candidates[0]
+    result = run([str(binary), "--benchmark_repetitions=5",
+                  "--benchmark_report_aggregates_only=true"], timeout=300)
+    lines += [f"`{binary.relative_to(args.build)} --benchmark_repetitions=5 "
+              f"--benchmark_report_aggregates_only=true` (Google Benchmark; time per call):", "",
+              "```", result.stdout.strip() or result.stderr.strip(), "```", ""]
+    return lines
+
+
+def start_once(args, executable, title):
+    app = App(args.display, executable, probe=args.probe, stamp=args.stampexec,
+              probe_env={"RITMOVA_PROBE_QUIT_MS": "500"})
+    try:
+        app.process.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        pass
+    first = app.wait_probe("firstpaint", 1)
+    memory = app.wait_probe("memory", 1)
+    app.stop()
+    if first is None or memory is None:
+        return None
+    return float(first[0]), int(memory[0])
+
+
+def startup_section(args):
+    programs = {"bare": (args.build / "bench" / "barewindow", BARE_TITLE),
+                "ritmova": (args.build / "ritmova", RITMOVA_TITLE)}
+    times = {name: [] for name in programs}
+    peaks = {name: [] for name in programs}
+    for _ in range(args.runs):
+        for name, (executable, title) in programs.items():  # alternately
+            measured = start_once(args, executable, title)
+            if measured:
+                times[name].append(measured[0])
+                peaks[name].append(measured[1] / 1024)
+
+    def ratio(values):
+        if not values["bare"] or not values["ritmova"]:
+            return float("nan")
+        return statistics.median(values["ritmova"]) / statistics.median(values["bare"])
+
+    time_ratio, rss_ratio = ratio(times), ratio(peaks)
+    verdict = lambda r: "met" if r <= 1.10 else f"not met (by {(r - 1.10) * 100:.0f} points)"
+    return [
+        "## 2. Start-up and memory against a bare Qt window", "",
+        f"{args.runs} runs of each program, alternately, under Xvfb with openbox. Each run starts "
+        "a fresh copy from its own temporary folder through `stampexec`, which notes "
+        "CLOCK_MONOTONIC just before `exec`. The probe library (LD_PRELOAD, loaded into both "
+        "programs alike) notes the end of the first paint of the top-level window — the window "
+        "is mapped and exposed by then — and 500 ms later reads VmHWM (peak resident set) from "
+        "/proc/self/status. The bare window is `bench/ui/barewindow.cpp`: one empty QWidget of "
+        "365 × 198 with a title of the same length.", "",
+        "| Program | exec → first paint, ms: median (min–max) | peak RSS, MiB: median (min–max) |",
+        "|---|---|---|",
+        f"| bare Qt window | {spread(times['bare'])} | {spread(peaks['bare'])} |",
+        f"| ritmova | {spread(times['ritmova'])} | {spread(peaks['ritmova'])} |",
+        f"| ratio ritmova / bare (medians) | {time_ratio:.2f} | {rss_ratio:.2f} |", "",
+        f"Goal ≤ 1.10 × the bare window: start-up {verdict(time_ratio)}, "
+        f"peak RSS {verdict(rss_ratio)}.", "",
+    ]
+
+
+def pair_latencies(lines):
+    """For each Space press: the first Led1 paint end and window flush after it, in ms."""
+    keys, paints, flushes = [], [], []
+    for line in lines:
+        parts = line.split()
+        if parts[0] == "key":
+            keys.append((int(parts[1]), int(parts[2])))
+        elif parts[0] == "paint":
+            paints.append(int(parts[1]))
+        elif parts[0] == "flush":
+            flushes.append(int(parts[1]))
+    to_paint, to_flush, from_server = [], [], []
+    for index, (arrived, stamp) in enumerate(keys):
+        following = keys[index + 1][0] if index + 1 < len(keys) else float("inf")
+        paint = next((p for p in paints if arrived < p < following), None)
+        if paint is None:
+            continue
+        to_paint.append((paint - arrived) / 1e6)
+        from_server.append(paint / 1e6 - stamp)
+        flush = next((f for f in flushes if paint <= f < following), None)
+        if flush is not None:
+            to_flush.append((flush - arrived) / 1e6)
+    return len(keys), to_paint, to_flush, from_server
+
+
+def latency_section(args):
+    lines = ["## 3. Tap-to-screen latency", ""]
+    app = App(args.display, args.build / "ritmova", tap_param=2, probe=args.probe)
+    try:
+        if app.wait_probe("firstpaint", 30) is None or not app.find_window(RITMOVA_TITLE):
+            return lines + ["Not run: the program did not show its window.", ""]
+        app.activate()
+        time.sleep(0.3)
+        # Uneven intervals with a count of 2, so that every tap changes the shown tempo.
+        driver = run([str(args.tapdriver), "--intervals", "25,29,33", "--taps", str(args.taps),
+                      "--hold", "10"], env=args.display.env, timeout=600)
+        time.sleep(0.5)
+        keys, to_paint, to_flush, from_server = pair_latencies(app.probe_lines())
+        lateness = [float(l.split()[1]) for l in driver.stdout.splitlines() if l.strip()]
+    finally:
+        app.stop()
+    if not to_paint:
+        return lines + [f"No Led1 repaint followed any of the {keys} presses that reached the "
+                        "program: the window has no widget named Led1, or taps do not reach it.",
+                        ""]
+
+    def row(name, values):
+        return (f"| {name} | {len(values)} | {percentile(values, 0.5):.3f} | "
+                f"{percentile(values, 0.99):.3f} | {max(values):.3f} |")
+
+    p99 = percentile(to_paint, 0.99)
+    return lines + [
+        f"`tapdriver --intervals 25,29,33 --taps {args.taps} --hold 10` against ritmova with "
+        "averaging count 2 (so that every tap changes the tempo shown), with the probe loaded. "
+        "Start: the first ShortcutOverride or KeyPress event of the press reaching the "
+        "application's event filter. End: the end of `Led1`'s paintEvent (the probe delivers "
+        "the paint itself and stamps its return). Also shown: to the end of the window's "
+        "UpdateRequest (painting finished and handed to the X server), and from the X "
+        f"server's timestamp of the press (whole ms, so up to 1 ms more) to the end of the "
+        f"paint. {keys} presses reached the program; the driver sent them "
+        f"{percentile(lateness, 0.5):.3f} ms (p50) / {percentile(lateness, 0.99):.3f} ms (p99) "
+        "after their scheduled times.", "",
+        "| Span | taps | p50 ms | p99 ms | max ms |",
+        "|---|---|---|---|---|",
+        row("key press reaches the program → end of Led1 paint", to_paint),
+        row("key press reaches the program → window flushed", to_flush),
+        row("X server stamps the press → end of Led1 paint", from_server), "",
+        f"Goal p99 < 2 ms: {'met' if p99 < 2 else 'not met'} (p99 {p99:.3f} ms).", "",
+    ]
+
+
+def idle_section(args):
+    lines = ["## 4. Idle cost and steadiness", ""]
+    apps = {"bare": App(args.display, args.build / "bench" / "barewindow"),
+            "ritmova": App(args.display, args.build / "ritmova")}
+    try:
+        titles = {"bare": BARE_TITLE, "ritmova": RITMOVA_TITLE}
+        for name, app in apps.items():
+            app.find_window(titles[name])
+        time.sleep(2)
+        before = {n: (a.cpu_ns(), a.ticks(), a.wakeups()) for n, a in apps.items()}
+        time.sleep(args.idle_seconds)
+        after = {n: (a.cpu_ns(), a.ticks(), a.wakeups()) for n, a in apps.items()}
+    finally:
+        for app in apps.values():
+            app.stop()
+    hz = os.sysconf("SC_CLK_TCK")
+    lines += [
+        f"Both programs shown side by side on one display and left alone for "
+        f"{args.idle_seconds} s (after 2 s to settle). CPU time from the scheduler's per-thread "
+        "accounting (/proc/PID/task/*/schedstat), utime + stime from /proc/PID/stat (in "
+        f"{1000 // hz} ms ticks), and context switches (wake-ups) of all threads.", "",
+        "| Program | CPU ms (schedstat) | utime+stime ms | CPU per minute ms | wake-ups per s |",
+        "|---|---|---|---|---|"]
+    for name, app in apps.items():
+        cpu = (after[name][0] - before[name][0]) / 1e6
+        ticks = (after[name][1] - before[name][1]) * 1000 / hz
+        wakes = (after[name][2] - before[name][2]) / args.idle_seconds
+        lines.append(f"| {name} | {cpu:.1f} | {ticks:.0f} | {cpu * 60 / args.idle_seconds:.1f} | "
+                     f"{wakes:.2f} |")
+    lines += [""]
+    app = App(args.display, args.build / "ritmova", tap_param=4, probe=args.probe,
+              probe_env={"RITMOVA_PROBE_SOAK": str(args.soak_taps)})
+    try:
+        app.process.wait(timeout=600)
+    except subprocess.TimeoutExpired:
+        pass
+    soak = [l.split()[1:] for l in app.probe_lines() if l.startswith("soak ")]
+    app.stop()
+    if not soak:
+        return lines + ["Memory soak not run: the program did not take the injected taps.", ""]
+    lines += [
+        f"Memory after many taps: the probe sends {args.soak_taps} Space presses and releases "
+        "to the window (QKeyEvents with increasing timestamps, 300–314 ms apart, delivered "
+        "through the window as the X server's are; in batches of 100 with the event loop run "
+        "between, so the display repaints), and reads VmRSS along the way.", "",
+        "| taps | RSS KiB | elapsed ms |", "|---|---|---|"]
+    lines += [f"| {n} | {rss} | {ms} |" for n, rss, ms in soak]
+    growth = int(soak[-1][1]) - int(soak[0][1])
+    lines += ["", f"RSS after {soak[-1][0]} taps − RSS after {soak[0][0]}: {growth} KiB.", ""]
+    return lines
+
+
+def allowed_spread(interval, count):
+    return 2 * (60000 / (interval - 1) - 60000 / interval) / count
+
+
+def parse_tempo(text):
+    try:
+        return float(text.replace(",", "."))
+    except ValueError:
+        return None
+
+
+def accuracy_run(args, display, app, interval, count, frozen):
+    """One run of count + 1 taps; returns Ritmova's and taptempo's tempo (None if none)."""
+    taps = count + 1
+    app.click(RES_BUTTON)
+    set_clipboard(display, "none")
+    peer = TapTempo(count) if args.taptempo else None
+    driver = [str(args.tapdriver), "--interval", str(interval), "--taps", str(taps),
+              "--start-delay", "100"]
+    if frozen:
+        driver += ["--freeze-pid", str(app.pid), "--freeze-before", str(taps // 2 + 1),
+                   "--freeze-ms", str(FREEZE_MS)]
+        if peer:
+            driver += ["--freeze-pid", str(peer.pid)]
+    fds = []
+    if peer:
+        driver += ["--echo-fd", str(peer.master)]
+        fds = [peer.master]
+    subprocess.run(driver, check=False, capture_output=True, pass_fds=fds, env=display.env,
+                   timeout=120)
+    time.sleep(0.05)
+    app.click(COPY_BUTTON)
+    ritmova = parse_tempo(clipboard(display))
+    theirs = None
+    if peer:
+        theirs = peer.last_tempo()
+        peer.stop()
+    return ritmova, theirs
+
+
+def accuracy_cases(args, display, cases, results):
+    for interval, count in cases:
+        app = App(display, args.build / "ritmova", tap_param=count)
+        try:
+            if not app.find_window(RITMOVA_TITLE):
+                continue
+            app.activate()
+            for frozen in (False, True):
+                results[(interval, count, frozen)] = [
+                    accuracy_run(args, display, app, interval, count, frozen)
+                    for _ in range(args.runs)]
+        finally:
+            app.stop()
+
+
+def accuracy_section(args):
+    """The cases run in two groups of about equal length, each on a display of its own."""
+    lines = ["## 5. Timing accuracy end to end", ""]
+    results = {}
+    groups = [ACCURACY_CASES[:2], ACCURACY_CASES[2:]]
+    second = Display()
+    try:
+        workers = [threading.Thread(target=accuracy_cases, args=(args, display, group, results))
+                   for display, group in zip((args.display, second), groups)]
+        for worker in workers:
+            worker.start()
+        for worker in workers:
+            worker.join()
+    finally:
+        second.close()
+    if len(results) < 2 * len(ACCURACY_CASES):
+        return lines + ["Not run: the program did not show its window.", ""], {}
+    lines += [
+        f"`tapdriver` presses Space count + 1 times at the interval (XTest, scheduled on "
+        "absolute CLOCK_MONOTONIC times, XSync after each event), then COPY is clicked with "
+        "xdotool and the clipboard read with xclip. Frozen: the driver stops the program "
+        f"(SIGSTOP) 5 ms before the middle press and continues it {FREEZE_MS} ms after that "
+        "press. A fresh program per case with the count in tap.ini; Res is clicked before each "
+        "run. The cases run in two groups of about equal length on two Xvfbs side by side, which "
+        f"halves the time and leaves each display quiet between its own taps. {args.runs} runs per row. Deviation = copied tempo − 60000 / interval; allowed: "
+        "±2·(60000/(I−1) − 60000/I)/N.", "",
+        "| Interval × count | tapped bpm | allowed ± | quiet: within / runs | quiet: worst dev. "
+        "| frozen: within / runs | frozen: worst dev. |",
+        "|---|---|---|---|---|---|---|"]
+    failures = []
+    for interval, count in ACCURACY_CASES:
+        tapped = 60000 / interval
+        allowed = allowed_spread(interval, count)
+        cells = []
+        for frozen in (False, True):
+            values = [r[0] for r in results[(interval, count, frozen)]]
+            devs = [v - tapped for v in values if v is not None]
+            within = sum(1 for d in devs if abs(d) <= allowed + 1e-9)
+            worst = max(devs, key=abs) if devs else None
+            cells.append(f"{within} / {len(values)}")
+            cells.append(f"{worst:+.3f}" if worst is not None else "no copy")
+            if within < len(values):
+                failures.append(f"{interval} ms × {count} {'frozen' if frozen else 'quiet'}")
+        lines.append(f"| {interval} ms × {count} | {tapped:.3f} | {allowed:.3f} | "
+                     + " | ".join(cells) + " |")
+    lines += ["", "Goal: every run within the allowed spread: "
+              + ("met." if not failures else "not met in " + ", ".join(failures) + "."), ""]
+    return lines, results
+
+
+def peer_section(args, results):
+    lines = ["## 6. Side by side with taptempo", ""]
+    if not args.taptempo:
+        return lines + ["Not run: taptempo is not installed.", ""]
+    version = run(["dpkg-query", "-W", "-f=${Version}", "taptempo"]).stdout.strip()
+    lines += [
+        f"Debian's `taptempo` {version} (`taptempo -p 2 -s N`: two decimals, the last N "
+        "intervals) ran on a pseudo-terminal during every run of section 5; `tapdriver --echo-fd` "
+        "wrote its newline right after each XTest press, so both programs got the same taps. "
+        "taptempo times a tap when it reads the line; in the frozen runs it was stopped and "
+        "continued together with Ritmova.", "",
+        "| Interval × count | mode | tapped bpm | Ritmova median (min–max) "
+        "| taptempo median (min–max) | Ritmova worst dev. | taptempo worst dev. |",
+        "|---|---|---|---|---|---|---|"]
+    if not results:
+        return lines + ["No results: section 5 did not run.", ""]
+    for interval, count, frozen in ((i, n, f) for i, n in ACCURACY_CASES for f in (False, True)):
+        pairs = results[(interval, count, frozen)]
+        tapped = 60000 / interval
+        ours = [p[0] for p in pairs if p[0] is not None]
+        theirs = [p[1] for p in pairs if p[1] is not None]
+        worst = lambda vs: f"{max((v - tapped for v in vs), key=abs):+.3f}" if vs else "no data"
+        lines.append(f"| {interval} ms × {count} | {'frozen' if frozen else 'quiet'} | "
+                     f"{tapped:.3f} | {spread(ours, digits=2)} | {spread(theirs, digits=2)} | "
+                     f"{worst(ours)} | {worst(theirs)} |")
+    return lines + [""]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--source", type=Path, required=True)
+    parser.add_argument("--build", type=Path, required=True)
+    parser.add_argument("--output", type=Path, required=True)
+    parser.add_argument("--runs", type=int, default=20)
+    parser.add_argument("--idle-seconds", type=int, default=60)
+    parser.add_argument("--taps", type=int, default=1000)
+    parser.add_argument("--soak-taps", type=int, default=100000)
+    parser.add_argument("--sections", default="1,2,3,4,5,6")
+    args = parser.parse_args()
+    args.source, args.build = args.source.resolve(), args.build.resolve()
+    args.probe = args.build / "bench" / "libritmovaprobe.so"
+    args.stampexec = args.build / "bench" / "stampexec"
+    args.tapdriver = args.build / "tapdriver"
+    args.taptempo = shutil.which("taptempo") is not None
+    sections = set(args.sections.split(","))
+
+    started = time.monotonic()
+    args.display = Display()
+    body = []
+    try:
+        for number, section in (("1", engine_section), ("2", startup_section),
+                                ("3", latency_section), ("4", idle_section)):
+            if number in sections:
+                print(f"bench: section {number}", file=sys.stderr, flush=True)
+                body += section(args)
+        if "5" in sections or "6" in sections:
+            print("bench: sections 5 and 6", file=sys.stderr, flush=True)
+            accuracy, results = accuracy_section(args)
+            body += accuracy + peer_section(args, results)
+    finally:
+        args.display.close()
+    minutes = (time.monotonic() - started) / 60
+    text = ["# Ritmova benchmarks", "",
+            "Written by `bench/run` from a real run; do not edit by hand. "
+            f"The whole run took {minutes:.1f} minutes.", ""]
+    text += machine_section(args) + body
+    args.output.write_text("\n".join(text))
+    print(f"bench: wrote {args.output}", file=sys.stderr)
+
+
+if __name__ == "__main__":
+    main()
