@@ -1,0 +1,286 @@
+# shellcheck shell=bash
+# Harness of the end-to-end tests, sourced by each test script.
+#
+# Every test gets a private Xvfb with openbox managing its windows, runs a copy of the real
+# ritmova executable from a temporary folder (so tap.ini is written beside the copy, never into
+# the build tree) and acts on it from outside as a user would: key presses and mouse clicks go
+# through XTest (xdotool), the clipboard is read with xclip, the window is inspected with
+# xwininfo/xprop and closed through the window manager (wmctrl). Every wait is bounded, every
+# failed check prints what it saw, and everything started here is stopped at exit.
+
+set -euo pipefail
+
+readonly RITMOVA_TITLE="Orvex Ritmova free V1.0"
+readonly E2E_SKIP=77 # CTest's SKIP_RETURN_CODE: the tools are missing, nothing was tested
+
+E2E_TMP=$(mktemp -d /tmp/ritmova-e2e.XXXXXX)
+E2E_PIDS=()     # background processes started here, stopped in reverse order at exit
+E2E_SCALE=1     # QT_SCALE_FACTOR of the program; client coordinates are multiplied by it
+APP_PID=""      # the running program
+APP_STATUS=""   # its exit status once e2e_wait_exit has seen it end
+APP_LOG="$E2E_TMP/ritmova.log"
+STARTUP_MS=""   # milliseconds from the launch to the visible main window
+
+e2e_log() { printf '[e2e %s] %s\n' "$(date +%T.%3N)" "$*" >&2; }
+
+fail() {
+    e2e_log "FAIL: $*"
+    if [ -s "$APP_LOG" ]; then
+        e2e_log "last lines of the program's output:"
+        tail -n 20 "$APP_LOG" >&2
+    fi
+    exit 1
+}
+
+# expect_eq WHAT EXPECTED ACTUAL
+expect_eq() {
+    [ "$2" = "$3" ] || fail "$1: expected '$2', saw '$3'"
+    e2e_log "ok: $1 = '$3'"
+}
+
+e2e_cleanup() {
+    local status=$? i log
+    trap - EXIT
+    if [ "$status" -ne 0 ] && [ "$status" -ne "$E2E_SKIP" ]; then
+        for log in xvfb openbox; do
+            [ -s "$E2E_TMP/$log.log" ] && { e2e_log "$log said:"; tail -n 10 "$E2E_TMP/$log.log" >&2; }
+        done
+    fi
+    for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
+        e2e_stop_pid "${E2E_PIDS[i]}"
+    done
+    chmod -R u+rwX "$E2E_TMP" 2>/dev/null || true
+    rm -rf "$E2E_TMP"
+    exit "$status"
+}
+trap e2e_cleanup EXIT
+trap 'exit 130' INT TERM
+
+# Stops one process we started: TERM, then KILL if it is still there after 2 s.
+e2e_stop_pid() {
+    local pid=$1 i
+    kill -0 "$pid" 2>/dev/null || return 0
+    kill "$pid" 2>/dev/null || true
+    for ((i = 0; i < 100; i++)); do
+        kill -0 "$pid" 2>/dev/null || return 0
+        sleep 0.02
+    done
+    kill -9 "$pid" 2>/dev/null || true
+}
+
+# Skips the test (exit 77) when a tool it needs is not installed.
+e2e_require() {
+    local tool
+    for tool in "$@"; do
+        if ! command -v "$tool" >/dev/null; then
+            e2e_log "SKIP: '$tool' is not installed (scripts/deps.sh test installs it)"
+            exit "$E2E_SKIP"
+        fi
+    done
+}
+
+# e2e_wait_until SECONDS COMMAND...: runs COMMAND every 20 ms until it succeeds; fails after SECONDS.
+e2e_wait_until() {
+    local limit=$1
+    shift
+    local deadline=$(($(date +%s%N) + limit * 1000000000))
+    until "$@" >/dev/null 2>&1; do
+        [ "$(date +%s%N)" -lt "$deadline" ] || return 1
+        sleep 0.02
+    done
+}
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# Starts a private Xvfb on a free display (extra Xvfb arguments, e.g. -ac, are passed on) and
+# openbox on it, and waits until openbox manages windows.
+e2e_start_desktop() {
+    e2e_require Xvfb openbox xdotool xclip wmctrl xprop xwininfo
+    e2e_log "starting Xvfb and openbox"
+    local display_file="$E2E_TMP/display"
+    : >"$display_file"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp "$@" \
+        3>"$display_file" >"$E2E_TMP/xvfb.log" 2>&1 &
+    E2E_PIDS+=($!)
+    e2e_wait_until 10 grep -q '^[0-9][0-9]*$' "$display_file" ||
+        fail "Xvfb gave no display number within 10 s: $(tail -n 5 "$E2E_TMP/xvfb.log")"
+    export DISPLAY=":$(head -n 1 "$display_file")"
+    unset XAUTHORITY WAYLAND_DISPLAY
+    # openbox keeps its session files in our temporary folder, not in the user's home.
+    mkdir -p "$E2E_TMP/xdg-config" "$E2E_TMP/xdg-cache"
+    XDG_CONFIG_HOME="$E2E_TMP/xdg-config" XDG_CACHE_HOME="$E2E_TMP/xdg-cache" \
+        openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
+    E2E_PIDS+=($!)
+    e2e_wait_until 10 wmctrl -m || fail "openbox did not manage $DISPLAY within 10 s"
+    e2e_log "desktop ready on $DISPLAY"
+}
+
+# Copies the executable into a fresh folder; prints the copy's path. tap.ini belongs beside it.
+e2e_copy_program() {
+    local source=$1 folder=${2:-$E2E_TMP/app}
+    [ -x "$source" ] || fail "no executable at '$source'"
+    mkdir -p "$folder"
+    cp "$source" "$folder/ritmova"
+    echo "$folder/ritmova"
+}
+
+# Escapes a literal text for xdotool's regular expressions.
+regex_quote() { printf '%s' "$1" | sed 's/[][\.*^$+?(){}|]/\\&/g'; }
+
+# The ids of the visible windows whose title is exactly TITLE.
+e2e_windows_titled() {
+    xdotool search --onlyvisible --name "^$(regex_quote "$1")\$" 2>/dev/null || true
+}
+
+# e2e_launch EXECUTABLE [COMMAND-PREFIX...]: starts the program (optionally through a prefix
+# such as setpriv) from a working folder that is not its own, and waits up to 20 s for its
+# main window. Sets APP_PID, WID and STARTUP_MS.
+e2e_launch() {
+    local executable=$1
+    shift
+    local start
+    mkdir -p "$E2E_TMP/cwd" "$E2E_TMP/runtime"
+    chmod 0700 "$E2E_TMP/runtime"
+    : >"$APP_LOG"
+    start=$(now_ms)
+    (cd "$E2E_TMP/cwd" && XDG_RUNTIME_DIR="$E2E_TMP/runtime" QT_QPA_PLATFORM=xcb \
+        QT_SCALE_FACTOR="$E2E_SCALE" exec "$@" "$executable") \
+        >>"$APP_LOG" 2>&1 &
+    APP_PID=$!
+    APP_STATUS=""
+    E2E_PIDS+=("$APP_PID")
+    WID=""
+    local deadline=$((start + 20000))
+    while [ -z "$WID" ]; do
+        WID=$(e2e_windows_titled "$RITMOVA_TITLE" | head -n 1)
+        [ -n "$WID" ] && break
+        kill -0 "$APP_PID" 2>/dev/null || fail "the program ended before showing its window"
+        [ "$(now_ms)" -lt "$deadline" ] || fail "no window titled '$RITMOVA_TITLE' within 20 s"
+        sleep 0.02
+    done
+    STARTUP_MS=$(($(now_ms) - start))
+    e2e_log "window $WID shown ${STARTUP_MS} ms after the launch (pid $APP_PID)"
+}
+
+# Waits up to SECONDS (default 10) for the program to end; sets APP_STATUS. A crash (a status
+# above 128, i.e. a signal) or a hang fails the test.
+e2e_wait_exit() {
+    local limit=${1:-10}
+    e2e_wait_until "$limit" e2e_not_running "$APP_PID" ||
+        fail "the program did not end within $limit s of the close"
+    APP_STATUS=0
+    wait "$APP_PID" 2>/dev/null || APP_STATUS=$?
+    [ "$APP_STATUS" -lt 128 ] || fail "the program died from signal $((APP_STATUS - 128))"
+    e2e_log "the program ended with status $APP_STATUS"
+}
+
+e2e_not_running() { ! kill -0 "$1" 2>/dev/null; }
+
+# Closes the window the way a user does: the window manager's close request (WM_DELETE_WINDOW).
+e2e_close() { wmctrl -i -c "${1:-$WID}"; }
+
+# Makes the window the active one, so that key presses reach it.
+e2e_activate() {
+    timeout 5 xdotool windowactivate --sync "${1:-$WID}" >/dev/null 2>&1 ||
+        fail "window ${1:-$WID} could not be activated"
+}
+
+# e2e_keys KEY...: real key presses and releases (XTest) into the active window.
+e2e_keys() { xdotool key --delay 30 "$@"; }
+
+# e2e_click X Y [BUTTON]: a real click at client coordinates of the main window (at scale 1).
+e2e_click() {
+    local x=$(($1 * E2E_SCALE)) y=$(($2 * E2E_SCALE)) button=${3:-1}
+    xdotool mousemove --window "$WID" --sync "$x" "$y" click "$button"
+}
+
+# The clipboard's text, as another program sees it.
+e2e_clipboard() { timeout 5 xclip -o -selection clipboard 2>/dev/null || true; }
+
+# e2e_geometry [WID]: sets CLIENT_X CLIENT_Y CLIENT_W CLIENT_H (absolute, client area) and
+# FRAME_X FRAME_Y FRAME_W FRAME_H (the outer frame that the window manager draws around it).
+e2e_geometry() {
+    local id=${1:-$WID} info extents
+    info=$(xwininfo -id "$id") || fail "xwininfo could not read window $id"
+    CLIENT_X=$(awk -F: '/Absolute upper-left X/ {print $2 + 0}' <<<"$info")
+    CLIENT_Y=$(awk -F: '/Absolute upper-left Y/ {print $2 + 0}' <<<"$info")
+    CLIENT_W=$(awk -F: '/^ *Width:/ {print $2 + 0}' <<<"$info")
+    CLIENT_H=$(awk -F: '/^ *Height:/ {print $2 + 0}' <<<"$info")
+    extents=$(xprop -id "$id" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' ')
+    [ -n "$extents" ] || extents="0,0,0,0"
+    IFS=, read -r EXT_L EXT_R EXT_T EXT_B <<<"$extents"
+    FRAME_X=$((CLIENT_X - EXT_L))
+    FRAME_Y=$((CLIENT_Y - EXT_T))
+    FRAME_W=$((CLIENT_W + EXT_L + EXT_R))
+    FRAME_H=$((CLIENT_H + EXT_T + EXT_B))
+}
+
+# e2e_wm_atoms PROPERTY [WID]: the atoms of an atom-list property, one per line.
+e2e_wm_atoms() {
+    xprop -id "${2:-$WID}" "$1" | sed -n 's/^[^=]*= *//p' | tr ',' '\n' | tr -d ' '
+}
+
+# e2e_has_state ATOM [WID]: whether _NET_WM_STATE holds ATOM.
+e2e_has_state() { e2e_wm_atoms _NET_WM_STATE "${2:-$WID}" | grep -qx "$1"; }
+
+# Waits up to 5 s for _NET_WM_STATE to hold (want=yes) or lack (want=no) ATOM.
+e2e_expect_state() {
+    local atom=$1 want=$2
+    if [ "$want" = yes ]; then
+        e2e_wait_until 5 e2e_has_state "$atom" ||
+            fail "_NET_WM_STATE lacks $atom: '$(e2e_wm_atoms _NET_WM_STATE | paste -sd' ')'"
+    else
+        e2e_wait_until 5 e2e_lacks_state "$atom" ||
+            fail "_NET_WM_STATE still has $atom: '$(e2e_wm_atoms _NET_WM_STATE | paste -sd' ')'"
+    fi
+    e2e_log "ok: $atom in _NET_WM_STATE: $want"
+}
+e2e_lacks_state() { ! e2e_has_state "$1"; }
+
+# Waits up to SECONDS for a visible window of the program other than the main window (a message
+# box); sets BOX_WID and BOX_TITLE.
+e2e_wait_box() {
+    local limit=$1 deadline id
+    deadline=$(($(now_ms) + limit * 1000))
+    BOX_WID=""
+    while [ -z "$BOX_WID" ]; do
+        for id in $(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null || true); do
+            [ "$id" != "$WID" ] && BOX_WID=$id && break
+        done
+        [ -n "$BOX_WID" ] && break
+        [ "$(now_ms)" -lt "$deadline" ] || return 1
+        kill -0 "$APP_PID" 2>/dev/null || return 1
+        sleep 0.05
+    done
+    BOX_TITLE=$(xdotool getwindowname "$BOX_WID" 2>/dev/null || true)
+}
+
+# The text of the message box BOX_WID: Qt's message boxes put their title, text and buttons on
+# the clipboard at Ctrl+C.
+e2e_box_text() {
+    e2e_activate "$BOX_WID"
+    e2e_keys ctrl+c
+    sleep 0.2
+    e2e_clipboard
+}
+
+# e2e_screenshot FILE [WID]: the window with its frame, as a PNG.
+e2e_screenshot() {
+    e2e_require import
+    local file=$1
+    e2e_geometry "${2:-$WID}"
+    mkdir -p "$(dirname "$file")"
+    import -silent -window root -crop "${FRAME_W}x${FRAME_H}+${FRAME_X}+${FRAME_Y}" +repage "$file" ||
+        fail "could not take a screenshot into $file"
+    e2e_log "screenshot ${FRAME_W}x${FRAME_H} saved as $file"
+}
+
+# The lines of an INI file that carry content (blank lines dropped, line ends normalised).
+e2e_ini_lines() { tr -d '\r' <"$1" | grep -v '^[[:space:]]*$' || true; }
+
+# e2e_ini_value FILE SECTION KEY: the value text of KEY in SECTION (the first one found).
+e2e_ini_value() {
+    tr -d '\r' <"$1" | awk -v section="[$2]" -v key="$3" '
+        /^\[/ { inside = ($0 == section); next }
+        inside && index($0, key "=") == 1 { print substr($0, length(key) + 2); exit }'
+}
