@@ -6,10 +6,12 @@
 // Optionally the program under test is frozen (SIGSTOP) just before one press and continued
 // later, the way a loaded machine stalls it, and a mouse click follows the last tap.
 //
-// For each press one line goes to standard output: the tap number and how late the press
-// left the driver, in milliseconds after its scheduled time.
+// For each press one line goes to standard output: the tap number, how late the press left
+// the driver in milliseconds after its scheduled time, and the X server's timestamp of the
+// press in milliseconds (read back through XInput 2 raw events; -1 if the server has none).
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -173,6 +175,45 @@ void key(Display* display, KeyCode code, bool down) {
     XSync(display, False);
 }
 
+// Asks for the raw key presses of every keyboard, which carry the server's own timestamps.
+// Returns the XInput opcode, or -1 when the server has no XInput 2.
+int watchServerStamps(Display* display) {
+    int opcode = 0;
+    int event = 0;
+    int error = 0;
+    int major = 2;
+    int minor = 0;
+    if (!XQueryExtension(display, "XInputExtension", &opcode, &event, &error) ||
+        XIQueryVersion(display, &major, &minor) != Success) {
+        return -1;
+    }
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_RawKeyPress);
+    XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
+    XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
+    XSync(display, False);
+    return opcode;
+}
+
+// The server time (ms) of the last raw key press queued for us; the XSync after the press made
+// sure that the server has sent it. -1 if none came.
+long lastServerStamp(Display* display, int opcode) {
+    long stamp = -1;
+    while (opcode >= 0 && XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        XGenericEventCookie* cookie = &event.xcookie;
+        if (cookie->type == GenericEvent && cookie->extension == opcode &&
+            XGetEventData(display, cookie)) {
+            if (cookie->evtype == XI_RawKeyPress) {
+                stamp = static_cast<long>(static_cast<XIRawEvent*>(cookie->data)->time);
+            }
+            XFreeEventData(display, cookie);
+        }
+    }
+    return stamp;
+}
+
 void clickAt(Display* display, int x, int y) {
     XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
     XSync(display, False);
@@ -182,6 +223,24 @@ void clickAt(Display* display, int x, int y) {
     sleepUntil(release);
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XSync(display, False);
+}
+
+// The first input event after start costs the server and this driver some milliseconds; a
+// pointer motion onto the spot where the pointer already is pays that before the first press.
+void warmUp(Display* display) {
+    Window root = 0;
+    Window child = 0;
+    int x = 0;
+    int y = 0;
+    int windowX = 0;
+    int windowY = 0;
+    unsigned int buttons = 0;
+    if (XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &windowX,
+                      &windowY, &buttons)) {
+        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    }
+    XSync(display, False);
+    lastServerStamp(display, -1);
 }
 
 enum class Action { Stop, Press, Release, Continue };
@@ -215,6 +274,8 @@ std::vector<Step> schedule(const Options& options) {
 
 void tap(Display* display, const Options& options) {
     const KeyCode space = XKeysymToKeycode(display, XK_space);
+    const int opcode = watchServerStamps(display);
+    warmUp(display);
     const timespec start = addMs(nowMonotonic(), options.startDelayMs);
     for (const Step& step : schedule(options)) {
         const timespec due = addMs(start, step.atMs);
@@ -231,7 +292,8 @@ void tap(Display* display, const Options& options) {
             if (options.echoFd >= 0 && write(options.echoFd, "\n", 1) != 1) {
                 std::perror("tapdriver: echo");
             }
-            std::printf("%d %.3f\n", step.tap, msBetween(due, nowMonotonic()));
+            std::printf("%d %.3f %ld\n", step.tap, msBetween(due, nowMonotonic()),
+                        lastServerStamp(display, opcode));
             break;
         case Action::Release:
             key(display, space, false);
