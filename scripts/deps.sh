@@ -4,7 +4,7 @@
 set -euo pipefail
 
 build_packages=(build-essential cmake qt6-base-dev fonts-dejavu-core)
-test_packages=(xvfb xauth openbox xdotool xclip wmctrl x11-utils imagemagick libxtst-dev
+test_packages=(xvfb xauth openbox xdotool xclip wmctrl x11-utils imagemagick libxtst-dev libxi-dev
                clang libclang-rt-14-dev libbenchmark-dev
                desktop-file-utils appstream)
 
