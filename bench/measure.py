@@ -106,7 +106,7 @@ class App:
     """One program under test, started from a copy of its executable in a temporary folder."""
 
     def __init__(self, display, executable, tap_param=None, probe=None, probe_env=None,
-                 stamp=None):
+                 stamp=None, arguments=(), prefix=()):
         self.display = display
         self.folder = Path(tempfile.mkdtemp(prefix="ritmova-bench-"))
         self.executable = self.folder / Path(executable).name
@@ -119,7 +119,7 @@ class App:
         if probe:
             env.update(LD_PRELOAD=str(probe), RITMOVA_PROBE_OUT=str(self.probe_out))
             env.update(probe_env or {})
-        cmd = [str(stamp), str(self.executable)] if stamp else [str(self.executable)]
+        cmd = [*prefix, *([str(stamp)] if stamp else []), str(self.executable), *arguments]
         self.process = subprocess.Popen(cmd, env=env, cwd=self.folder,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.pid = self.process.pid
@@ -280,57 +280,134 @@ def engine_section(args):
     return lines
 
 
-def start_once(args, executable, title):
+PHASES = ("application", "shown", "painted")
+
+
+def start_once(args, program):
+    executable, arguments = program
     app = App(args.display, executable, probe=args.probe, stamp=args.stampexec,
-              probe_env={"RITMOVA_PROBE_QUIT_MS": "500"})
+              arguments=arguments, probe_env={"RITMOVA_PROBE_QUIT_MS": "500"})
     try:
         app.process.wait(timeout=30)
     except subprocess.TimeoutExpired:
         pass
     first = app.wait_probe("firstpaint", 1)
     memory = app.wait_probe("memory", 1)
+    phases = {}
+    for line in app.probe_lines():
+        parts = line.split()
+        if parts[0] == "phase":
+            phases[parts[1]] = (float(parts[2]), int(parts[3]) / 1024)
     app.stop()
     if first is None or memory is None:
         return None
-    return float(first[0]), int(memory[0])
+    return float(first[0]), int(memory[0]) / 1024, phases
+
+
+def profile_startup(args, program, repeats=3):
+    """Where the start-up's CPU time goes, by library: perf samples of a few starts, in ms."""
+    executable, arguments = program
+    frequency = 4000
+    totals = {}
+    for _ in range(repeats):
+        data = Path(tempfile.mkdtemp(prefix="ritmova-perf-")) / "perf.data"
+        app = App(args.display, executable, probe=args.probe, arguments=arguments,
+                  probe_env={"RITMOVA_PROBE_QUIT_MS": "0"},
+                  prefix=("perf", "record", "-q", "-F", str(frequency), "-o", str(data), "--"))
+        try:
+            app.process.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            pass
+        app.stop()
+        report = run(["perf", "report", "-i", str(data), "--stdio", "--sort", "dso", "-F",
+                      "sample,dso", "-q"], timeout=120).stdout
+        for line in report.splitlines():
+            parts = line.split()
+            if len(parts) >= 2 and parts[0].isdigit():
+                totals[parts[1]] = totals.get(parts[1], 0) + int(parts[0])
+        shutil.rmtree(data.parent, ignore_errors=True)
+    return {dso: samples * 1000 / frequency / repeats for dso, samples in totals.items()}
+
+
+def profile_lines(args, programs):
+    if shutil.which("perf") is None:
+        return ["No profile: perf is not installed.", ""]
+    profiles = {name: profile_startup(args, program) for name, program in programs.items()}
+    if not any(profiles.values()):
+        return ["No profile: perf recorded nothing here.", ""]
+    names = list(programs)
+    libraries = sorted({d for p in profiles.values() for d in p},
+                       key=lambda d: -max(p.get(d, 0) for p in profiles.values()))[:12]
+    lines = ["Where the start-up's CPU time goes: `perf record -F 4000` over three starts of "
+             "each program (until the first paint), samples by library as ms of CPU per start:",
+             "", "| Library | " + " | ".join(names) + " |", "|---|" + "---|" * len(names)]
+    for dso in libraries:
+        lines.append(f"| {dso} | " + " | ".join(f"{profiles[n].get(dso, 0):.1f}" for n in names)
+                     + " |")
+    lines.append("| all | " + " | ".join(f"{sum(profiles[n].values()):.1f}" for n in names)
+                 + " |")
+    return lines + [""]
 
 
 def startup_section(args):
-    programs = {"bare": (args.build / "bench" / "barewindow", BARE_TITLE),
-                "ritmova": (args.build / "ritmova", RITMOVA_TITLE)}
+    bare = args.build / "bench" / "barewindow"
+    programs = {"bare window": (bare, ()), "bare window + one label": (bare, ("--text",)),
+                "ritmova": (args.build / "ritmova", ())}
     times = {name: [] for name in programs}
     peaks = {name: [] for name in programs}
+    phases = {name: {phase: ([], []) for phase in PHASES} for name in programs}
     for _ in range(args.runs):
-        for name, (executable, title) in programs.items():  # alternately
-            measured = start_once(args, executable, title)
-            if measured:
-                times[name].append(measured[0])
-                peaks[name].append(measured[1] / 1024)
+        for name, program in programs.items():  # alternately
+            measured = start_once(args, program)
+            if not measured:
+                continue
+            times[name].append(measured[0])
+            peaks[name].append(measured[1])
+            for phase, (ms, peak) in measured[2].items():
+                phases[name][phase][0].append(ms)
+                phases[name][phase][1].append(peak)
 
-    def ratio(values):
-        if not values["bare"] or not values["ritmova"]:
+    def ratio(values, floor="bare window"):
+        if not values[floor] or not values["ritmova"]:
             return float("nan")
-        return statistics.median(values["ritmova"]) / statistics.median(values["bare"])
+        return statistics.median(values["ritmova"]) / statistics.median(values[floor])
 
     time_ratio, rss_ratio = ratio(times), ratio(peaks)
     verdict = lambda r: "met" if r <= 1.10 else f"not met (by {(r - 1.10) * 100:.0f} points)"
-    return [
+    lines = [
         "## 2. Start-up and memory against a bare Qt window", "",
         f"{args.runs} runs of each program, alternately, under Xvfb with openbox. Each run starts "
         "a fresh copy from its own temporary folder through `stampexec`, which notes "
-        "CLOCK_MONOTONIC just before `exec`. The probe library (LD_PRELOAD, loaded into both "
-        "programs alike) notes the end of the first paint of the top-level window — the window "
-        "is mapped and exposed by then — and 500 ms later reads VmHWM (peak resident set) from "
-        "/proc/self/status. The bare window is `bench/ui/barewindow.cpp`: one empty QWidget of "
-        "365 × 198 with a title of the same length.", "",
+        "CLOCK_MONOTONIC just before `exec`. The probe library (LD_PRELOAD, loaded into every "
+        "program alike) stamps the end of the window's first Expose event: by then the window "
+        "is mapped, every widget has painted and the result is handed to the X server. 500 ms "
+        "later it reads VmHWM (peak resident set) from /proc/self/status. The bare window is "
+        "`bench/ui/barewindow.cpp`: one empty QWidget of 365 × 198 with a title of the same "
+        "length; `--text` adds one QLabel, for the cost of drawing any text at all.", "",
         "| Program | exec → first paint, ms: median (min–max) | peak RSS, MiB: median (min–max) |",
-        "|---|---|---|",
-        f"| bare Qt window | {spread(times['bare'])} | {spread(peaks['bare'])} |",
-        f"| ritmova | {spread(times['ritmova'])} | {spread(peaks['ritmova'])} |",
-        f"| ratio ritmova / bare (medians) | {time_ratio:.2f} | {rss_ratio:.2f} |", "",
+        "|---|---|---|"]
+    lines += [f"| {name} | {spread(times[name])} | {spread(peaks[name], digits=2)} |"
+              for name in programs]
+    lines += [
+        f"| ratio ritmova / bare window (medians) | {time_ratio:.2f} | {rss_ratio:.2f} |",
+        f"| ratio ritmova / bare window + one label | {ratio(times, 'bare window + one label'):.2f}"
+        f" | {ratio(peaks, 'bare window + one label'):.2f} |", "",
         f"Goal ≤ 1.10 × the bare window: start-up {verdict(time_ratio)}, "
         f"peak RSS {verdict(rss_ratio)}.", "",
-    ]
+        "Start-up phases (medians): when the QApplication constructor is entered (the "
+        "libraries are loaded), when the window gets its Show event (everything built), and "
+        "the first paint; each with the peak RSS reached by then.", "",
+        "| Program | " + " | ".join(f"{p}: ms / MiB" for p in PHASES) + " |",
+        "|---|" + "---|" * len(PHASES)]
+    for name in programs:
+        cells = []
+        for phase in PHASES:
+            ms, peak = phases[name][phase]
+            cells.append(f"{statistics.median(ms):.1f} / {statistics.median(peak):.2f}"
+                         if ms else "no data")
+        lines.append(f"| {name} | " + " | ".join(cells) + " |")
+    lines.append("")
+    return lines + profile_lines(args, programs)
 
 
 def pair_latencies(lines):

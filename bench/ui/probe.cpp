@@ -2,22 +2,25 @@
 //
 // When the program constructs its QApplication, the probe installs an application-wide event
 // filter. It stamps, on CLOCK_MONOTONIC (the clock the X server stamps input with):
-//   firstpaint MS    end of the first paint of a top-level widget, in ms after
+//   firstpaint MS    end of the window's first Expose that painted it (all its widgets
+//                    painted and the result handed to the X server), in ms after
 //                    RITMOVA_PROBE_T0 (ns, set by stampexec just before exec)
 //   key NS TS        arrival of a Space press (its first ShortcutOverride or KeyPress), with
 //                    the event's own X server timestamp TS in ms
 //   paint NS         end of a paint of the watched widget (RITMOVA_PROBE_WIDGET, "Led1")
 //   flush NS         end of the window's UpdateRequest: painting done and handed to the server
 //   memory HWM RSS   peak and current resident set in kB, some time after the first paint
+//   phase NAME MS KB start-up phases (application constructed, window shown, painted) in ms
+//                    after RITMOVA_PROBE_T0, with the peak resident set in kB at that point
 //   soak N RSS MS    after N injected taps: resident set in kB and elapsed ms
 // Lines go to the file RITMOVA_PROBE_OUT (appended), else to standard error.
 //
-// To stamp the end of a paint, the filter delivers the paint itself (through sendEvent, so
+// To stamp the end of an event, the filter delivers the event itself (through sendEvent, so
 // the receiver's own filters still run) and then swallows the original.
 //
 // RITMOVA_PROBE_QUIT_MS=N quits N ms after the first paint, after the memory line.
 // RITMOVA_PROBE_SOAK=N injects N Space presses and releases into the window after the first
-// paint, with increasing event timestamps, and reports the resident set along the way.
+// paint, with recent, increasing event timestamps, and reports the resident set along the way.
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -90,7 +93,11 @@ protected:
             return false;
         case QEvent::Paint:
             return paintAndStamp(object, event);
+        case QEvent::Show:
+            noteFirstShow(object);
+            return false;
         case QEvent::UpdateRequest:
+        case QEvent::Expose:
             return flushAndStamp(object, event);
         default:
             return false;
@@ -101,6 +108,24 @@ private:
     void line(const char* format, long long a, long long b = 0, long long c = 0) {
         std::fprintf(out_, format, a, b, c);
         std::fflush(out_);
+    }
+
+public:
+    // Start-up phases, in ms after the exec, with the peak resident set so far.
+    void phase(const char* name) {
+        const long long ms = (monotonicNs() - t0Ns_) / 1000;
+        std::fprintf(out_, "phase %s %lld.%03lld %ld\n", name, ms / 1000, ms % 1000,
+                     statusKb("VmHWM"));
+        std::fflush(out_);
+    }
+
+private:
+    void noteFirstShow(QObject* object) {
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (!shown_ && widget != nullptr && widget->isWindow()) {
+            shown_ = true;
+            phase("shown");
+        }
     }
 
     void noteKey(const QKeyEvent* key) {
@@ -121,31 +146,34 @@ private:
 
     bool paintAndStamp(QObject* object, QEvent* event) {
         auto* widget = qobject_cast<QWidget*>(object);
-        const bool firstWindowPaint = !painted_ && widget != nullptr && widget->isWindow();
-        const bool watched = object->objectName() == watched_;
-        if (!firstWindowPaint && !(watched && !soaking_)) {
+        if (window_ == nullptr && widget != nullptr && widget->isWindow()) {
+            window_ = widget; // its first paint: the sync that runs it is timed as the start-up
+        }
+        if (soaking_ || window_ == nullptr || object->objectName() != watched_) {
+            return false;
+        }
+        redeliver(object, event);
+        line("paint %lld\n", monotonicNs());
+        return true;
+    }
+
+    // The window's first Expose (or UpdateRequest) paints every widget and hands the result to
+    // the server; its end is the end of the start-up.
+    bool flushAndStamp(QObject* object, QEvent* event) {
+        const bool windowEvent = object == window_ || (object->isWindowType() && !started_);
+        if (soaking_ || !windowEvent) {
             return false;
         }
         redeliver(object, event);
         const long long end = monotonicNs();
-        if (watched && !soaking_ && painted_) {
-            line("paint %lld\n", end);
-        }
-        if (firstWindowPaint) {
-            painted_ = true;
-            window_ = widget;
+        if (!started_ && window_ != nullptr) {
+            started_ = true;
             line("firstpaint %lld.%06lld\n", (end - t0Ns_) / 1000000, (end - t0Ns_) % 1000000);
+            phase("painted");
             afterFirstPaint();
+        } else if (started_ && object == window_) {
+            line("flush %lld\n", end);
         }
-        return true;
-    }
-
-    bool flushAndStamp(QObject* object, QEvent* event) {
-        if (soaking_ || object != window_) {
-            return false;
-        }
-        redeliver(object, event);
-        line("flush %lld\n", monotonicNs());
         return true;
     }
 
@@ -169,11 +197,14 @@ private:
         return window_->windowHandle();
     }
 
-    // Taps in batches, so that the window repaints between them as it would for a person.
+    // The program trusts only stamps of the last few seconds and not from the future, so the
+    // stamps start 9 s back and advance 1, 1, 2 ms per tap (uneven, so that the shown tempo
+    // changes), never past the present: about 750 taps a second. Between batches the event loop
+    // runs and the window repaints, as it would for a person.
     void startSoak() {
         soaking_ = true;
         soakStartNs_ = monotonicNs();
-        timestamp_ = static_cast<unsigned long>(soakStartNs_ / 1000000);
+        timestamp_ = static_cast<unsigned long>(soakStartNs_ / 1000000 - 9000);
         auto* timer = new QTimer(this);
         connect(timer, &QTimer::timeout, this, [this, timer] { soakBatch(timer); });
         timer->start(0);
@@ -181,17 +212,19 @@ private:
 
     void soakBatch(QTimer* timer) {
         QWindow* target = tapTarget();
-        constexpr int Batch = 100;
-        for (int i = 0; i < Batch && soakDone_ < soakTaps_; ++i) {
-            // Uneven intervals, so that the shown tempo changes and the display repaints.
-            timestamp_ += 300 + static_cast<unsigned long>(soakDone_ % 3) * 7;
+        const auto nowMs = static_cast<unsigned long>(monotonicNs() / 1000000);
+        const long long before = soakDone_;
+        for (int i = 0; i < 200 && soakDone_ < soakTaps_ && timestamp_ <= nowMs; ++i) {
             sendSpace(target, QEvent::KeyPress);
             sendSpace(target, QEvent::KeyRelease);
             ++soakDone_;
+            timestamp_ += soakDone_ % 3 == 0 ? 2 : 1;
         }
-        if (soakDone_ == 100 || soakDone_ == 1000 || soakDone_ == 10000 || soakDone_ == soakTaps_) {
-            line("soak %lld %lld %lld\n", soakDone_, statusKb("VmRSS"),
-                 (monotonicNs() - soakStartNs_) / 1000000);
+        for (const long long mark : {100LL, 1000LL, 10000LL, soakTaps_}) {
+            if (before < mark && soakDone_ >= mark) {
+                line("soak %lld %lld %lld\n", soakDone_, statusKb("VmRSS"),
+                     (monotonicNs() - soakStartNs_) / 1000000);
+            }
         }
         if (soakDone_ >= soakTaps_) {
             timer->stop();
@@ -217,7 +250,8 @@ private:
     long long soakStartNs_ = 0;
     unsigned long timestamp_ = 0;
     bool soaking_ = false;
-    bool painted_ = false;
+    bool started_ = false;
+    bool shown_ = false;
     QWidget* window_ = nullptr;
     QEvent* redelivering_ = nullptr;
     quint64 lastKeyTimestamp_ = 0;
@@ -225,7 +259,9 @@ private:
 
 void installProbe() {
     QCoreApplication* app = QCoreApplication::instance();
-    app->installEventFilter(new Probe(app));
+    auto* probe = new Probe(app);
+    probe->phase("application");
+    app->installEventFilter(probe);
 }
 
 } // namespace
