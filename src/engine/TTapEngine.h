@@ -22,7 +22,7 @@ public:
     void TapAt(double now); // now: local time of day as a fraction of a day
     void AddToAverage(double value);
     void Reset();
-    void SetTapParam(int count); // clamps into MinTapParam..MaxTapParam, then resets
+    void SetTapParam(int count);   // clamps into MinTapParam..MaxTapParam, then resets
     void StoreTapParam(int count); // plain store at start-up: no range check, no reset
 
     std::string CopyText() const;
@@ -33,6 +33,9 @@ public:
     int Countdown() const { return countdown_; }
 
 private:
+    // Whole milliseconds from one tap to the next, seconds and milliseconds only.
+    static std::int64_t IntervalMs(double from, double to);
+
     DecimalSeparatorSource decimalSeparator_;
     int tapParam_ = 0;
     double tempo_ = 0.0;

@@ -1,0 +1,39 @@
+#include "NoteDelays.h"
+
+#include <cmath>
+
+namespace {
+
+struct NoteValue {
+    const char* labels[3]; // plain, dotted, triplet
+    int denominator;
+};
+
+constexpr NoteValue Notes[] = {
+    {{"1/1", "1/1.", "1/1T"}, 1},     {{"1/2", "1/2.", "1/2T"}, 2},
+    {{"1/4", "1/4.", "1/4T"}, 4},     {{"1/8", "1/8.", "1/8T"}, 8},
+    {{"1/16", "1/16.", "1/16T"}, 16}, {{"1/32", "1/32.", "1/32T"}, 32},
+};
+
+// Dotted is 3/2 and triplet 2/3 of the plain length, kept as integer ratios so that each
+// delay is one quotient, like the beat length itself.
+constexpr int FactorNumerator[] = {1, 3, 2};
+constexpr int FactorDenominator[] = {1, 2, 3};
+
+} // namespace
+
+std::array<NoteDelay, 18> NoteDelays(double tempo) {
+    std::array<NoteDelay, 18> delays{};
+    std::size_t i = 0;
+    for (const NoteValue& note : Notes) {
+        for (int variant = 0; variant < 3; ++variant) {
+            // A whole note lasts four beats: 240000 ms at 1 bpm.
+            const long double numerator = 240000.0L * FactorNumerator[variant];
+            const long double denominator =
+                static_cast<long double>(tempo) * note.denominator * FactorDenominator[variant];
+            const long double ms = std::trunc(numerator / denominator);
+            delays[i++] = {note.labels[variant], static_cast<std::int64_t>(ms)};
+        }
+    }
+    return delays;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// The delay of one note value at a tempo, in whole milliseconds, truncated like the beat length.
+struct NoteDelay {
+    const char* label; // "1/4", "1/4." (dotted) or "1/4T" (triplet)
+    std::int64_t ms;
+};
+
+// Whole to thirty-second notes, each plain, dotted and triplet. tempo: beats per minute, above 1.
+std::array<NoteDelay, 18> NoteDelays(double tempo);
