@@ -74,10 +74,10 @@ def set_clipboard(display, text):
 class Display:
     """A private Xvfb with openbox, found through -displayfd so it never clashes."""
 
-    def __init__(self):
+    def __init__(self, prefix=()):
         read_end, write_end = os.pipe()
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+            [*prefix, "Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
              "-nolisten", "tcp"], pass_fds=[write_end], stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
@@ -255,9 +255,17 @@ def machine_section(args):
         f"- CPU: {model}, {cores} logical cores (shared with other work while measuring; "
         f"load average at the start {' '.join(load)})",
         f"- Qt {qt} (Debian), Xvfb {xvfb} with openbox, Linux {kernel}",
-        f"- Ritmova at commit {commit.strip()}, built RelWithDebInfo in build-bench/",
+        (f"- Ritmova at commit {commit.strip()}, built RelWithDebInfo in build-bench/"
+         if args.ritmova == args.build / "ritmova" else
+         f"- Ritmova measured: {args.program_note or args.ritmova}; the tools from commit "
+         f"{commit.strip()}, built RelWithDebInfo in build-bench/"),
         f"- Run on {datetime.datetime.utcnow():%Y-%m-%d %H:%M} UTC with "
-        f"`bench/run --runs {args.runs} --idle-seconds {args.idle_seconds}`",
+        f"`bench/run --runs {args.runs} "
+        f"--idle-seconds {args.idle_seconds} --taps {args.taps} --soak-taps {args.soak_taps}`",
+        "- Xvfb and tapdriver " + ("ran under SCHED_FIFO priority 50 (`chrt -f 50`), standing in "
+                                   "for a keyboard whose presses the kernel stamps at the "
+                                   "interrupt; the programs measured ran at normal priority"
+                                   if args.realtime else "ran at normal priority"),
         "",
     ]
 
@@ -352,7 +360,7 @@ def profile_lines(args, programs):
 def startup_section(args):
     bare = args.build / "bench" / "barewindow"
     programs = {"bare window": (bare, ()), "bare window + one label": (bare, ("--text",)),
-                "ritmova": (args.build / "ritmova", ())}
+                "ritmova": (args.ritmova, ())}
     times = {name: [] for name in programs}
     peaks = {name: [] for name in programs}
     phases = {name: {phase: ([], []) for phase in PHASES} for name in programs}
@@ -411,47 +419,64 @@ def startup_section(args):
 
 
 def pair_latencies(lines):
-    """For each Space press: the first Led1 paint end and window flush after it, in ms."""
+    """For each Space press, in ms: to the start and the end of the first Led1 paint after it,
+    to the window's flush after that paint, and from the server's stamp to the paint's end."""
     keys, paints, flushes = [], [], []
     for line in lines:
         parts = line.split()
         if parts[0] == "key":
             keys.append((int(parts[1]), int(parts[2])))
-        elif parts[0] == "paint":
-            paints.append(int(parts[1]))
+        elif parts[0] == "paint" and len(parts) == 3:
+            paints.append((int(parts[1]), int(parts[2])))
         elif parts[0] == "flush":
             flushes.append(int(parts[1]))
-    to_paint, to_flush, from_server = [], [], []
+    spans = {"start": [], "paint": [], "flush": [], "server": []}
     for index, (arrived, stamp) in enumerate(keys):
         following = keys[index + 1][0] if index + 1 < len(keys) else float("inf")
-        paint = next((p for p in paints if arrived < p < following), None)
+        paint = next((p for p in paints if arrived < p[1] and p[0] < following), None)
         if paint is None:
             continue
-        to_paint.append((paint - arrived) / 1e6)
-        from_server.append(paint / 1e6 - stamp)
-        flush = next((f for f in flushes if paint <= f < following), None)
+        end, start = paint
+        spans["start"].append((start - arrived) / 1e6)
+        spans["paint"].append((end - arrived) / 1e6)
+        spans["server"].append(end / 1e6 - stamp)
+        flush = next((f for f in flushes if end <= f < following), None)
         if flush is not None:
-            to_flush.append((flush - arrived) / 1e6)
-    return len(keys), to_paint, to_flush, from_server
+            spans["flush"].append((flush - arrived) / 1e6)
+    return len(keys), spans
+
+
+def schedstat(pid):
+    """CPU time and time spent waiting for a CPU, in ns, summed over the process's threads."""
+    cpu = wait = 0
+    for task in Path(f"/proc/{pid}/task").iterdir():
+        try:
+            fields = (task / "schedstat").read_text().split()
+            cpu, wait = cpu + int(fields[0]), wait + int(fields[1])
+        except (OSError, ValueError, IndexError):
+            pass
+    return cpu, wait
 
 
 def latency_section(args):
     lines = ["## 3. Tap-to-screen latency", ""]
-    app = App(args.display, args.build / "ritmova", tap_param=2, probe=args.probe)
+    app = App(args.display, args.ritmova, tap_param=2, probe=args.probe)
     try:
         if app.wait_probe("firstpaint", 30) is None or not app.find_window(RITMOVA_TITLE):
             return lines + ["Not run: the program did not show its window.", ""]
         app.activate()
         time.sleep(0.3)
-        # Uneven intervals with a count of 2, so that every tap changes the shown tempo.
-        driver = run([str(args.tapdriver), "--intervals", "25,29,33", "--taps", str(args.taps),
+        before = schedstat(app.pid)
+        # Uneven intervals with a count of 2, so that every tap changes the tempo shown.
+        driver = run([*args.realtime, str(args.tapdriver), "--intervals", "25,29,33", "--taps", str(args.taps),
                       "--hold", "10"], env=args.display.env, timeout=600)
         time.sleep(0.5)
-        keys, to_paint, to_flush, from_server = pair_latencies(app.probe_lines())
+        after = schedstat(app.pid)
+        keys, spans = pair_latencies(app.probe_lines())
         lateness = [float(l.split()[1]) for l in driver.stdout.splitlines() if l.strip()]
     finally:
         app.stop()
-    if not to_paint:
+    if not spans["paint"]:
         return lines + [f"No Led1 repaint followed any of the {keys} presses that reached the "
                         "program: the window has no widget named Led1, or taps do not reach it.",
                         ""]
@@ -460,76 +485,88 @@ def latency_section(args):
         return (f"| {name} | {len(values)} | {percentile(values, 0.5):.3f} | "
                 f"{percentile(values, 0.99):.3f} | {max(values):.3f} |")
 
-    p99 = percentile(to_paint, 0.99)
+    p99 = percentile(spans["paint"], 0.99)
+    cpu_per_tap = (after[0] - before[0]) / 1e6 / keys
+    wait_per_tap = (after[1] - before[1]) / 1e6 / keys
     return lines + [
         f"`tapdriver --intervals 25,29,33 --taps {args.taps} --hold 10` against ritmova with "
         "averaging count 2 (so that every tap changes the tempo shown), with the probe loaded. "
         "Start: the first ShortcutOverride or KeyPress event of the press reaching the "
         "application's event filter. End: the end of `Led1`'s paintEvent (the probe delivers "
-        "the paint itself and stamps its return). Also shown: to the end of the window's "
-        "UpdateRequest (painting finished and handed to the X server), and from the X "
-        f"server's timestamp of the press (whole ms, so up to 1 ms more) to the end of the "
-        f"paint. {keys} presses reached the program; the driver sent them "
+        "the paint itself and stamps its return). Also shown: to the start of that paint, to "
+        "the end of the window's UpdateRequest (painting finished and handed to the X server), "
+        "and from the X server's timestamp of the press (whole ms, so up to 1 ms more) to the "
+        f"end of the paint. {keys} presses reached the program; the driver sent them "
         f"{percentile(lateness, 0.5):.3f} ms (p50) / {percentile(lateness, 0.99):.3f} ms (p99) "
         "after their scheduled times.", "",
         "| Span | taps | p50 ms | p99 ms | max ms |",
         "|---|---|---|---|---|",
-        row("key press reaches the program → end of Led1 paint", to_paint),
-        row("key press reaches the program → window flushed", to_flush),
-        row("X server stamps the press → end of Led1 paint", from_server), "",
+        row("key press reaches the program → start of Led1 paint", spans["start"]),
+        row("key press reaches the program → end of Led1 paint", spans["paint"]),
+        row("key press reaches the program → window flushed", spans["flush"]),
+        row("X server stamps the press → end of Led1 paint", spans["server"]), "",
+        f"Where the time goes: the program used {cpu_per_tap:.3f} ms of CPU per tap (all its "
+        f"threads, press and release, /proc/PID/task/*/schedstat) and its threads waited "
+        f"{wait_per_tap:.3f} ms per tap for a CPU held by other processes.", "",
         f"Goal p99 < 2 ms: {'met' if p99 < 2 else 'not met'} (p99 {p99:.3f} ms).", "",
     ]
 
 
 def idle_section(args):
+    """The idle programs on one display; the memory soak at the same time on another."""
     lines = ["## 4. Idle cost and steadiness", ""]
-    apps = {"bare": App(args.display, args.build / "bench" / "barewindow"),
-            "ritmova": App(args.display, args.build / "ritmova")}
+    soak_display = Display(args.realtime)
+    soaker = App(soak_display, args.ritmova, tap_param=4, probe=args.probe,
+                 probe_env={"RITMOVA_PROBE_SOAK": str(args.soak_taps)})
+    apps = {"bare window": App(args.display, args.build / "bench" / "barewindow"),
+            "ritmova": App(args.display, args.ritmova)}
     try:
-        titles = {"bare": BARE_TITLE, "ritmova": RITMOVA_TITLE}
+        titles = {"bare window": BARE_TITLE, "ritmova": RITMOVA_TITLE}
         for name, app in apps.items():
             app.find_window(titles[name])
         time.sleep(2)
         before = {n: (a.cpu_ns(), a.ticks(), a.wakeups()) for n, a in apps.items()}
         time.sleep(args.idle_seconds)
         after = {n: (a.cpu_ns(), a.ticks(), a.wakeups()) for n, a in apps.items()}
+        try:
+            soaker.process.wait(timeout=600)
+        except subprocess.TimeoutExpired:
+            pass
+        soak = [l.split()[1:] for l in soaker.probe_lines() if l.startswith("soak ")]
     finally:
-        for app in apps.values():
+        for app in (*apps.values(), soaker):
             app.stop()
+        soak_display.close()
     hz = os.sysconf("SC_CLK_TCK")
     lines += [
         f"Both programs shown side by side on one display and left alone for "
-        f"{args.idle_seconds} s (after 2 s to settle). CPU time from the scheduler's per-thread "
-        "accounting (/proc/PID/task/*/schedstat), utime + stime from /proc/PID/stat (in "
+        f"{args.idle_seconds} s (after 2 s to settle); Ritmova's inactivity timer elapses every "
+        "2.5 s all the while. CPU time from the scheduler's per-thread accounting "
+        "(/proc/PID/task/*/schedstat), utime + stime from /proc/PID/stat (in "
         f"{1000 // hz} ms ticks), and context switches (wake-ups) of all threads.", "",
         "| Program | CPU ms (schedstat) | utime+stime ms | CPU per minute ms | wake-ups per s |",
         "|---|---|---|---|---|"]
-    for name, app in apps.items():
+    for name in apps:
         cpu = (after[name][0] - before[name][0]) / 1e6
         ticks = (after[name][1] - before[name][1]) * 1000 / hz
         wakes = (after[name][2] - before[name][2]) / args.idle_seconds
         lines.append(f"| {name} | {cpu:.1f} | {ticks:.0f} | {cpu * 60 / args.idle_seconds:.1f} | "
                      f"{wakes:.2f} |")
     lines += [""]
-    app = App(args.display, args.build / "ritmova", tap_param=4, probe=args.probe,
-              probe_env={"RITMOVA_PROBE_SOAK": str(args.soak_taps)})
-    try:
-        app.process.wait(timeout=600)
-    except subprocess.TimeoutExpired:
-        pass
-    soak = [l.split()[1:] for l in app.probe_lines() if l.startswith("soak ")]
-    app.stop()
     if not soak:
         return lines + ["Memory soak not run: the program did not take the injected taps.", ""]
     lines += [
-        f"Memory after many taps: the probe sends {args.soak_taps} Space presses and releases "
-        "to the window (QKeyEvents with increasing timestamps, 300–314 ms apart, delivered "
-        "through the window as the X server's are; in batches of 100 with the event loop run "
-        "between, so the display repaints), and reads VmRSS along the way.", "",
+        f"Memory after many taps (on a second Xvfb during the idle minute): the probe sends "
+        f"{args.soak_taps} Space presses and releases to Ritmova's window (count 4) as "
+        "QKeyEvents delivered through the window as the X server's are, with recent event "
+        "timestamps 1, 1, 2 ms apart (the program trusts only stamps of the last seconds, so "
+        "this is about as fast as taps can come), in batches with the event loop run between "
+        "so that the display repaints, and reads VmRSS along the way.", "",
         "| taps | RSS KiB | elapsed ms |", "|---|---|---|"]
     lines += [f"| {n} | {rss} | {ms} |" for n, rss, ms in soak]
     growth = int(soak[-1][1]) - int(soak[0][1])
-    lines += ["", f"RSS after {soak[-1][0]} taps − RSS after {soak[0][0]}: {growth} KiB.", ""]
+    lines += ["", f"RSS after {soak[-1][0]} taps − RSS after {soak[0][0]}: {growth} KiB "
+              f"({'no growth' if growth <= 0 else 'growth'}).", ""]
     return lines
 
 
@@ -550,7 +587,7 @@ def accuracy_run(args, display, app, interval, count, frozen):
     app.click(RES_BUTTON)
     set_clipboard(display, "none")
     peer = TapTempo(count) if args.taptempo else None
-    driver = [str(args.tapdriver), "--interval", str(interval), "--taps", str(taps),
+    driver = [*args.realtime, str(args.tapdriver), "--interval", str(interval), "--taps", str(taps),
               "--start-delay", "100"]
     if frozen:
         driver += ["--freeze-pid", str(app.pid), "--freeze-before", str(taps // 2 + 1),
@@ -561,8 +598,9 @@ def accuracy_run(args, display, app, interval, count, frozen):
     if peer:
         driver += ["--echo-fd", str(peer.master)]
         fds = [peer.master]
-    subprocess.run(driver, check=False, capture_output=True, pass_fds=fds, env=display.env,
-                   timeout=120)
+    taps_out = subprocess.run(driver, check=False, capture_output=True, text=True,
+                              pass_fds=fds, env=display.env, timeout=120).stdout
+    stamped = stamped_tempo(taps_out)
     time.sleep(0.05)
     app.click(COPY_BUTTON)
     ritmova = parse_tempo(clipboard(display))
@@ -570,12 +608,24 @@ def accuracy_run(args, display, app, interval, count, frozen):
     if peer:
         theirs = peer.last_tempo()
         peer.stop()
-    return ritmova, theirs
+    return ritmova, theirs, stamped
+
+
+def stamped_tempo(driver_output):
+    """The tempo that the X server's own stamps of the presses give, averaged as Ritmova does:
+    the mean of the per-interval tempos. None when the server gave no stamps."""
+    stamps = [int(l.split()[2]) for l in driver_output.splitlines() if len(l.split()) == 3]
+    if len(stamps) < 2 or min(stamps) < 0:
+        return None
+    intervals = [b - a for a, b in zip(stamps, stamps[1:])]
+    if min(intervals) <= 0:
+        return None
+    return sum(60000 / i for i in intervals) / len(intervals)
 
 
 def accuracy_cases(args, display, cases, results):
     for interval, count in cases:
-        app = App(display, args.build / "ritmova", tap_param=count)
+        app = App(display, args.ritmova, tap_param=count)
         try:
             if not app.find_window(RITMOVA_TITLE):
                 continue
@@ -593,7 +643,7 @@ def accuracy_section(args):
     lines = ["## 5. Timing accuracy end to end", ""]
     results = {}
     groups = [ACCURACY_CASES[:2], ACCURACY_CASES[2:]]
-    second = Display()
+    second = Display(args.realtime)
     try:
         workers = [threading.Thread(target=accuracy_cases, args=(args, display, group, results))
                    for display, group in zip((args.display, second), groups)]
@@ -612,29 +662,43 @@ def accuracy_section(args):
         f"(SIGSTOP) 5 ms before the middle press and continues it {FREEZE_MS} ms after that "
         "press. A fresh program per case with the count in tap.ini; Res is clicked before each "
         "run. The cases run in two groups of about equal length on two Xvfbs side by side, which "
-        f"halves the time and leaves each display quiet between its own taps. {args.runs} runs per row. Deviation = copied tempo − 60000 / interval; allowed: "
-        "±2·(60000/(I−1) − 60000/I)/N.", "",
-        "| Interval × count | tapped bpm | allowed ± | quiet: within / runs | quiet: worst dev. "
-        "| frozen: within / runs | frozen: worst dev. |",
-        "|---|---|---|---|---|---|---|"]
-    failures = []
+        "halves the time and leaves each display quiet between its own taps. "
+        f"{args.runs} runs per row.", "",
+        "Tapped: copied tempo − 60000 / interval, the goal as set; allowed ±2·(60000/(I−1) − "
+        "60000/I)/N. Stamps: the tempo that the X server's own timestamps of the presses give "
+        "(tapdriver reads them back through XInput 2 raw events), averaged as Ritmova does, − "
+        "60000 / interval: how far the machine itself was off the schedule. Program: copied "
+        "tempo − that stamped tempo: Ritmova's own error, which rounding to two decimals bounds "
+        "by 0.005.", "",
+        "| Interval × count | mode | allowed ± | within vs tapped | worst vs tapped "
+        "| worst stamps vs schedule | within vs stamps | worst program vs stamps |",
+        "|---|---|---|---|---|---|---|---|"]
+    failures, own_failures = [], []
     for interval, count in ACCURACY_CASES:
         tapped = 60000 / interval
         allowed = allowed_spread(interval, count)
-        cells = []
         for frozen in (False, True):
-            values = [r[0] for r in results[(interval, count, frozen)]]
-            devs = [v - tapped for v in values if v is not None]
+            mode = "frozen" if frozen else "quiet"
+            runs = results[(interval, count, frozen)]
+            devs = [r[0] - tapped for r in runs if r[0] is not None]
+            drift = [r[2] - tapped for r in runs if r[2] is not None]
+            own = [r[0] - r[2] for r in runs if r[0] is not None and r[2] is not None]
             within = sum(1 for d in devs if abs(d) <= allowed + 1e-9)
-            worst = max(devs, key=abs) if devs else None
-            cells.append(f"{within} / {len(values)}")
-            cells.append(f"{worst:+.3f}" if worst is not None else "no copy")
-            if within < len(values):
-                failures.append(f"{interval} ms × {count} {'frozen' if frozen else 'quiet'}")
-        lines.append(f"| {interval} ms × {count} | {tapped:.3f} | {allowed:.3f} | "
-                     + " | ".join(cells) + " |")
-    lines += ["", "Goal: every run within the allowed spread: "
-              + ("met." if not failures else "not met in " + ", ".join(failures) + "."), ""]
+            own_within = sum(1 for d in own if abs(d) <= allowed + 1e-9)
+            worst = lambda vs: f"{max(vs, key=abs):+.3f}" if vs else "no data"
+            lines.append(f"| {interval} ms × {count} | {mode} | {allowed:.3f} | "
+                         f"{within} / {len(runs)} | {worst(devs)} | {worst(drift)} | "
+                         f"{own_within} / {len(runs)} | {worst(own)} |")
+            if within < len(runs):
+                failures.append(f"{interval} ms × {count} {mode} ({len(runs) - within})")
+            if own_within < len(runs):
+                own_failures.append(f"{interval} ms × {count} {mode} ({len(runs) - own_within})")
+    lines += ["", "Goal, every run within the allowed spread of the tapped tempo: "
+              + ("met." if not failures else
+                 "not met in " + ", ".join(failures) + " (failed runs in brackets)."),
+              "Against the presses as the X server stamped them: "
+              + ("every run within the allowed spread." if not own_failures else
+                 "outside in " + ", ".join(own_failures) + "."), ""]
     return lines, results
 
 
@@ -676,16 +740,27 @@ def main():
     parser.add_argument("--taps", type=int, default=1000)
     parser.add_argument("--soak-taps", type=int, default=100000)
     parser.add_argument("--sections", default="1,2,3,4,5,6")
+    parser.add_argument("--no-realtime", action="store_true",
+                        help="run Xvfb and tapdriver at normal priority")
+    parser.add_argument("--ritmova", type=Path, help="the program to measure (default: the build's)")
+    parser.add_argument("--program-note", help="what --ritmova is, for the report")
     args = parser.parse_args()
     args.source, args.build = args.source.resolve(), args.build.resolve()
+    args.ritmova = (args.ritmova or args.build / "ritmova").resolve()
     args.probe = args.build / "bench" / "libritmovaprobe.so"
     args.stampexec = args.build / "bench" / "stampexec"
     args.tapdriver = args.build / "tapdriver"
     args.taptempo = shutil.which("taptempo") is not None
     sections = set(args.sections.split(","))
+    # Xvfb and tapdriver at a real-time priority stand in for a real keyboard, whose presses the
+    # kernel stamps at the interrupt whatever else the machine does; the programs under test
+    # keep the normal priority.
+    args.realtime = []
+    if not args.no_realtime and run(["chrt", "-f", "50", "true"]).returncode == 0:
+        args.realtime = ["chrt", "-f", "50"]
 
     started = time.monotonic()
-    args.display = Display()
+    args.display = Display(args.realtime)
     body = []
     try:
         for number, section in (("1", engine_section), ("2", startup_section),

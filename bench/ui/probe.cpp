@@ -7,7 +7,8 @@
 //                    RITMOVA_PROBE_T0 (ns, set by stampexec just before exec)
 //   key NS TS        arrival of a Space press (its first ShortcutOverride or KeyPress), with
 //                    the event's own X server timestamp TS in ms
-//   paint NS         end of a paint of the watched widget (RITMOVA_PROBE_WIDGET, "Led1")
+//   paint NS START   end and start of a paint of the watched widget (RITMOVA_PROBE_WIDGET,
+//                    "Led1")
 //   flush NS         end of the window's UpdateRequest: painting done and handed to the server
 //   memory HWM RSS   peak and current resident set in kB, some time after the first paint
 //   phase NAME MS KB start-up phases (application constructed, window shown, painted) in ms
@@ -28,6 +29,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -152,8 +154,9 @@ private:
         if (soaking_ || window_ == nullptr || object->objectName() != watched_) {
             return false;
         }
+        const long long start = monotonicNs();
         redeliver(object, event);
-        line("paint %lld\n", monotonicNs());
+        line("paint %lld %lld\n", monotonicNs(), start);
         return true;
     }
 
@@ -214,7 +217,13 @@ private:
         QWindow* target = tapTarget();
         const auto nowMs = static_cast<unsigned long>(monotonicNs() / 1000000);
         const long long before = soakDone_;
-        for (int i = 0; i < 200 && soakDone_ < soakTaps_ && timestamp_ <= nowMs; ++i) {
+        long long nextMark = soakTaps_;
+        for (const long long mark : {100LL, 1000LL, 10000LL}) {
+            if (soakDone_ < mark) {
+                nextMark = std::min(nextMark, mark);
+            }
+        }
+        for (int i = 0; i < 200 && soakDone_ < nextMark && timestamp_ <= nowMs; ++i) {
             sendSpace(target, QEvent::KeyPress);
             sendSpace(target, QEvent::KeyRelease);
             ++soakDone_;
