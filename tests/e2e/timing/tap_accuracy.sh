@@ -21,13 +21,17 @@ e2e_launch "$exe"
 e2e_activate
 
 readonly COPY_X=226 COPY_Y=151 RES_X=294 RES_Y=151
+# Where allowed, the driver runs at a real-time priority, so that its presses leave on time
+# even on a busy machine (the program keeps its normal priority).
+realtime=()
+chrt -f 50 true 2>/dev/null && realtime=(chrt -f 50)
 
 # One run of the 17 presses; sets STAMPED, the tempo that the X server's own stamps of the
 # presses give when averaged like the program does.
 tap_once() {
     local freeze=()
     [ "$mode" = frozen ] && freeze=(--freeze-pid "$APP_PID" --freeze-before 9 --freeze-ms 200)
-    "$tapdriver" --interval 500 --taps 17 "${freeze[@]}" >"$E2E_TMP/taps" 2>"$E2E_TMP/tapdriver.err" ||
+    "${realtime[@]}" "$tapdriver" --interval 500 --taps 17 "${freeze[@]}" >"$E2E_TMP/taps" 2>"$E2E_TMP/tapdriver.err" ||
         fail "tapdriver failed: $(cat "$E2E_TMP/tapdriver.err")"
     [ ! -s "$E2E_TMP/tapdriver.err" ] || fail "tapdriver reported: $(cat "$E2E_TMP/tapdriver.err")"
     [ "$(awk '{print $3}' "/proc/$APP_PID/stat")" != T ] || fail "the program was left stopped"
