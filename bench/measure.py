@@ -638,6 +638,20 @@ def accuracy_cases(args, display, cases, results):
             app.stop()
 
 
+def withheld_runs(args, display, results):
+    """The 500 ms x 16 frozen case once more, with the probe clearing each key press's timestamp
+    so that the program reads the clock when its handler runs."""
+    app = App(display, args.ritmova, tap_param=16, probe=args.probe,
+              probe_env={"RITMOVA_PROBE_DROP_STAMPS": "1"})
+    try:
+        if app.find_window(RITMOVA_TITLE):
+            app.activate()
+            results["withheld"] = [accuracy_run(args, display, app, 500, 16, True)
+                                   for _ in range(min(5, args.runs))]
+    finally:
+        app.stop()
+
+
 def accuracy_section(args):
     """The cases run in two groups of about equal length, each on a display of its own."""
     lines = ["## 5. Timing accuracy end to end", ""]
@@ -647,12 +661,16 @@ def accuracy_section(args):
     try:
         workers = [threading.Thread(target=accuracy_cases, args=(args, display, group, results))
                    for display, group in zip((args.display, second), groups)]
+        workers[1] = threading.Thread(target=lambda: (
+            accuracy_cases(args, second, groups[1], results),
+            withheld_runs(args, second, results)))
         for worker in workers:
             worker.start()
         for worker in workers:
             worker.join()
     finally:
         second.close()
+    withheld = results.pop("withheld", [])
     if len(results) < 2 * len(ACCURACY_CASES):
         return lines + ["Not run: the program did not show its window.", ""], {}
     lines += [
@@ -699,6 +717,16 @@ def accuracy_section(args):
               "Against the presses as the X server stamped them: "
               + ("every run within the allowed spread." if not own_failures else
                  "outside in " + ", ".join(own_failures) + "."), ""]
+    copied = [r[0] for r in withheld if r[0] is not None]
+    if copied:
+        lines += [
+            "What the frozen case guards against: the 500 ms × 16 frozen run repeated "
+            f"{len(withheld)} times with the probe clearing each key press's timestamp, so that "
+            "the program falls back to reading the clock when its handler runs. The press "
+            "during the freeze is then taken 200 ms late (a 700 ms and a 300 ms interval where "
+            "500 and 500 were tapped, 122.86 bpm in theory): copied "
+            f"{spread(copied, digits=2)}, worst deviation {max((c - 120 for c in copied), key=abs):+.3f} "
+            "against the allowed ±0.030.", ""]
     return lines, results
 
 

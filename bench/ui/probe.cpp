@@ -20,6 +20,9 @@
 // the receiver's own filters still run) and then swallows the original.
 //
 // RITMOVA_PROBE_QUIT_MS=N quits N ms after the first paint, after the memory line.
+// RITMOVA_PROBE_DROP_STAMPS=1 clears the timestamp of every key press before the program sees
+// it, which leaves it to read the clock when its handler runs: the comparison case for the
+// timing runs.
 // RITMOVA_PROBE_SOAK=N injects N Space presses and releases into the window after the first
 // paint, with recent, increasing event timestamps, and reports the resident set along the way.
 
@@ -81,6 +84,7 @@ public:
         t0Ns_ = envLong("RITMOVA_PROBE_T0", 0);
         quitMs_ = envLong("RITMOVA_PROBE_QUIT_MS", -1);
         soakTaps_ = envLong("RITMOVA_PROBE_SOAK", 0);
+        dropStamps_ = envLong("RITMOVA_PROBE_DROP_STAMPS", 0) != 0;
     }
 
 protected:
@@ -92,6 +96,9 @@ protected:
         case QEvent::ShortcutOverride:
         case QEvent::KeyPress:
             noteKey(static_cast<const QKeyEvent*>(event));
+            if (dropStamps_) {
+                static_cast<QKeyEvent*>(event)->setTimestamp(0);
+            }
             return false;
         case QEvent::Paint:
             return paintAndStamp(object, event);
@@ -259,6 +266,7 @@ private:
     long long soakStartNs_ = 0;
     unsigned long timestamp_ = 0;
     bool soaking_ = false;
+    bool dropStamps_ = false;
     bool started_ = false;
     bool shown_ = false;
     QWidget* window_ = nullptr;
