@@ -37,7 +37,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <vector>
 
 namespace {
 
@@ -71,6 +70,9 @@ long statusKb(const char* field) {
     return value;
 }
 
+// Numbers of injected taps at which the soak reports the resident set, besides the last.
+constexpr long long SoakMarks[] = {100, 1000, 10000};
+
 class Probe : public QObject {
 public:
     explicit Probe(QObject* parent) : QObject(parent) {
@@ -85,6 +87,14 @@ public:
         quitMs_ = envLong("RITMOVA_PROBE_QUIT_MS", -1);
         soakTaps_ = envLong("RITMOVA_PROBE_SOAK", 0);
         dropStamps_ = envLong("RITMOVA_PROBE_DROP_STAMPS", 0) != 0;
+    }
+
+    // A start-up phase, in ms after the exec, with the peak resident set so far.
+    void phase(const char* name) {
+        const long long us = (monotonicNs() - t0Ns_) / 1000;
+        std::fprintf(out_, "phase %s %lld.%03lld %ld\n", name, us / 1000, us % 1000,
+                     statusKb("VmHWM"));
+        std::fflush(out_);
     }
 
 protected:
@@ -119,16 +129,6 @@ private:
         std::fflush(out_);
     }
 
-public:
-    // Start-up phases, in ms after the exec, with the peak resident set so far.
-    void phase(const char* name) {
-        const long long ms = (monotonicNs() - t0Ns_) / 1000;
-        std::fprintf(out_, "phase %s %lld.%03lld %ld\n", name, ms / 1000, ms % 1000,
-                     statusKb("VmHWM"));
-        std::fflush(out_);
-    }
-
-private:
     void noteFirstShow(QObject* object) {
         auto* widget = qobject_cast<QWidget*>(object);
         if (!shown_ && widget != nullptr && widget->isWindow()) {
@@ -139,7 +139,7 @@ private:
 
     void noteKey(const QKeyEvent* key) {
         if (soaking_ || key->key() != Qt::Key_Space || key->isAutoRepeat() ||
-            key->timestamp() == lastKeyTimestamp_) {
+            key->timestamp() == 0 || key->timestamp() == lastKeyTimestamp_) {
             return;
         }
         lastKeyTimestamp_ = key->timestamp();
@@ -225,7 +225,7 @@ private:
         const auto nowMs = static_cast<unsigned long>(monotonicNs() / 1000000);
         const long long before = soakDone_;
         long long nextMark = soakTaps_;
-        for (const long long mark : {100LL, 1000LL, 10000LL}) {
+        for (const long long mark : SoakMarks) {
             if (soakDone_ < mark) {
                 nextMark = std::min(nextMark, mark);
             }
@@ -236,19 +236,24 @@ private:
             ++soakDone_;
             timestamp_ += soakDone_ % 3 == 0 ? 2 : 1;
         }
-        for (const long long mark : {100LL, 1000LL, 10000LL, soakTaps_}) {
-            if (before < mark && soakDone_ >= mark) {
-                line("soak %lld %lld %lld\n", soakDone_, statusKb("VmRSS"),
-                     (monotonicNs() - soakStartNs_) / 1000000);
+        for (const long long mark : SoakMarks) {
+            if (before < mark && soakDone_ >= mark && mark < soakTaps_) {
+                reportSoak();
             }
         }
         if (soakDone_ >= soakTaps_) {
+            reportSoak();
             timer->stop();
             QTimer::singleShot(300, this, [this] {
                 line("memory %lld %lld\n", statusKb("VmHWM"), statusKb("VmRSS"));
                 QCoreApplication::quit();
             });
         }
+    }
+
+    void reportSoak() {
+        line("soak %lld %lld %lld\n", soakDone_, statusKb("VmRSS"),
+             (monotonicNs() - soakStartNs_) / 1000000);
     }
 
     void sendSpace(QWindow* target, QEvent::Type type) {
