@@ -3,10 +3,11 @@
 # Only missing packages are installed; apt is left alone when everything is there.
 set -euo pipefail
 
-build_packages=(build-essential cmake qt6-base-dev fonts-dejavu-core)
-test_packages=(xvfb xauth openbox xdotool xclip wmctrl x11-utils imagemagick libxtst-dev libxi-dev
+build_packages=(build-essential cmake qt6-base-dev fonts-dejavu-core fonts-dejavu-extra)
+test_packages=(qt6-base-private-dev xvfb xauth openbox xdotool xclip wmctrl x11-utils imagemagick
+               libxtst-dev libxi-dev
                clang libclang-rt-14-dev libbenchmark-dev
-               desktop-file-utils appstream)
+               desktop-file-utils appstream librsvg2-bin)
 
 wanted=("${build_packages[@]}")
 if [ "${1:-}" = "test" ]; then

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
+class QPainter;
+
 // A horizontal bar gauge with the filled share as a centred "NN%" text. Setting the value
 // clamps it into [minimum, maximum] and raises nothing.
 class BarMeter : public QWidget {
@@ -13,11 +15,14 @@ public:
     int minimum() const { return minimum_; }
     int maximum() const { return maximum_; }
     int value() const { return value_; }
-    void setMaximum(int maximum); // keeps value within the new range
+    void setMaximum(int maximum); // keeps value within the new range; never below minimum
     void setValue(int value);
 
-    QString percentText() const; // "%d%%" of (value - min) * 100 / (max - min)
-    int barWidth() const;        // inner width * (value - min) / (max - min)
+    // "%d%%" of (value - min) * 100 / (max - min); "0%" while max equals min.
+    QString percentText() const;
+    // inner width * (value - min) / (max - min); 0 while max equals min.
+    int barWidth() const;
+    QRect innerRect() const; // inside the one-pixel frame
 
     void setBackColor(const QColor& color);
     void setBarColor(const QColor& color);
@@ -30,6 +35,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void drawFrame(QPainter& painter) const;
+    void drawBar(QPainter& painter) const;
+    void drawText(QPainter& painter) const;
+    void valueChanged();
+
     int minimum_ = 0;
     int maximum_ = 100;
     int value_ = 0;

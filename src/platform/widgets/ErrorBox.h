@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <utility>
 
 class QWidget;
@@ -11,6 +12,11 @@ class QWidget;
 // full stop if it lacks one, in a modal box; then the program goes on.
 void ShowErrorBox(QWidget* parent, const QString& message);
 QString WithFullStop(const QString& message);
+
+// Tests route the box's text here instead of opening a modal box; an empty function restores
+// the real box.
+using ErrorBoxSink = std::function<void(const QString& text)>;
+void SetErrorBoxSinkForTesting(ErrorBoxSink sink);
 
 // Runs a handler body; an exception leaving it is shown with ShowErrorBox instead of
 // travelling through the event loop. Returns false when the body threw.

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QWidget>
 
+class QPainter;
+
 // A dot-matrix LED text display: one 6 x 7 dot cell per character, centred, with blank cells
 // across the whole width so unlit dots cover the display. Never takes the keyboard focus.
 class LedDisplay : public QWidget {
@@ -25,9 +27,12 @@ public:
     void setBorderColor(const QColor& color);
 
     // Geometry in device-independent pixels, derived from the current size.
-    QRect dotArea() const; // inside the frame and the border band
-    int dotSize() const;   // dotArea height / 7.6, truncated, at least 1
-    int dotGap() const;    // dotSize / 10, truncated
+    QRect dotArea() const;     // inside the frame and the border band
+    int dotSize() const;       // dotArea height / 7.6, truncated, at least 1
+    int dotGap() const;        // dotSize / 10, truncated
+    int dotPitch() const;      // dotSize + dotGap
+    QSize cellSize() const;    // 6 x 7 dots
+    QPoint textOrigin() const; // top-left corner of the first character's cell
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -43,6 +48,11 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    void drawFrame(QPainter& painter) const;
+    void drawBackground(QPainter& painter) const;
+    void drawDots(QPainter& painter) const;
+    void drawCell(QPainter& painter, QPoint topLeft, char32_t code) const;
+
     QString caption_;
     QColor backColor_;
     QColor segOnColor_;

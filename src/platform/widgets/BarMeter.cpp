@@ -1,0 +1,117 @@
+#include "BarMeter.h"
+
+#include "WidgetAccessibility.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kFrame = 1;
+constexpr int kTextPixelSize = 11;
+
+// (value - minimum) * scale / (maximum - minimum), by integer division, in 64 bits so that
+// no range can overflow; an empty range counts as nothing filled.
+int Share(int value, int minimum, int maximum, int scale) {
+    if (maximum <= minimum) {
+        return 0;
+    }
+    const qint64 filled = static_cast<qint64>(value) - minimum;
+    return static_cast<int>(filled * scale / (static_cast<qint64>(maximum) - minimum));
+}
+
+} // namespace
+
+BarMeter::BarMeter(QWidget* parent)
+    : QWidget(parent), backColor_(0xC4, 0xFA, 0x9C), barColor_(0x22, 0x1B, 0x06),
+      frameColor_(0x27, 0x36, 0x4E), textColor_(0xAD, 0xAD, 0xAD) {
+    InstallWidgetAccessibility();
+    setFocusPolicy(Qt::NoFocus);
+    QFont meterFont(QStringLiteral("Tahoma"));
+    meterFont.setPixelSize(kTextPixelSize);
+    setFont(meterFont);
+}
+
+void BarMeter::setMaximum(int maximum) {
+    const int newMaximum = std::max(maximum, minimum_);
+    if (newMaximum == maximum_) {
+        return;
+    }
+    maximum_ = newMaximum;
+    value_ = std::clamp(value_, minimum_, maximum_);
+    valueChanged();
+}
+
+void BarMeter::setValue(int value) {
+    const int newValue = std::clamp(value, minimum_, maximum_);
+    if (newValue == value_) {
+        return;
+    }
+    value_ = newValue;
+    valueChanged();
+}
+
+QString BarMeter::percentText() const {
+    return QStringLiteral("%1%").arg(Share(value_, minimum_, maximum_, 100));
+}
+
+int BarMeter::barWidth() const {
+    return Share(value_, minimum_, maximum_, std::max(0, innerRect().width()));
+}
+
+QRect BarMeter::innerRect() const {
+    return rect().adjusted(kFrame, kFrame, -kFrame, -kFrame);
+}
+
+void BarMeter::setBackColor(const QColor& color) {
+    backColor_ = color;
+    update();
+}
+
+void BarMeter::setBarColor(const QColor& color) {
+    barColor_ = color;
+    update();
+}
+
+void BarMeter::setFrameColor(const QColor& color) {
+    frameColor_ = color;
+    update();
+}
+
+void BarMeter::setTextColor(const QColor& color) {
+    textColor_ = color;
+    update();
+}
+
+QSize BarMeter::sizeHint() const {
+    return {356, 18};
+}
+
+void BarMeter::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    drawFrame(painter);
+    drawBar(painter);
+    drawText(painter);
+}
+
+void BarMeter::drawFrame(QPainter& painter) const {
+    painter.fillRect(rect(), frameColor_);
+    painter.fillRect(innerRect(), backColor_);
+}
+
+void BarMeter::drawBar(QPainter& painter) const {
+    const QRect inner = innerRect();
+    painter.fillRect(QRect(inner.left(), inner.top(), barWidth(), inner.height()), barColor_);
+}
+
+void BarMeter::drawText(QPainter& painter) const {
+    painter.setPen(textColor_);
+    painter.setFont(font());
+    painter.drawText(innerRect(), Qt::AlignCenter, percentText());
+}
+
+void BarMeter::valueChanged() {
+    update();
+    NotifyAccessibleValueChanged(this, value_);
+}

@@ -1,0 +1,121 @@
+#include "WidgetAccessibility.h"
+
+#include "BarMeter.h"
+#include "LedDisplay.h"
+#include "TrackBar.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+
+namespace {
+
+// The display reads out its caption, like a label; an accessible name given by the window
+// takes precedence, the caption then being the value.
+class LedDisplayAccessible : public QAccessibleWidget {
+public:
+    explicit LedDisplayAccessible(LedDisplay* display)
+        : QAccessibleWidget(display, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text type) const override {
+        const auto* display = static_cast<const LedDisplay*>(widget());
+        if (type == QAccessible::Value ||
+            (type == QAccessible::Name && display->accessibleName().isEmpty())) {
+            return display->caption();
+        }
+        return QAccessibleWidget::text(type);
+    }
+};
+
+// A widget that shows a value in a range: its value text and the value interface.
+class RangeAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    RangeAccessible(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+
+    QString text(QAccessible::Text type) const override {
+        if (type == QAccessible::Value) {
+            return valueText();
+        }
+        return QAccessibleWidget::text(type);
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface) {
+            return static_cast<QAccessibleValueInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+protected:
+    virtual QString valueText() const = 0;
+};
+
+class BarMeterAccessible : public RangeAccessible {
+public:
+    explicit BarMeterAccessible(BarMeter* meter)
+        : RangeAccessible(meter, QAccessible::ProgressBar) {}
+
+    QVariant currentValue() const override { return meter()->value(); }
+    void setCurrentValue(const QVariant&) override {} // the program alone sets a meter
+    QVariant maximumValue() const override { return meter()->maximum(); }
+    QVariant minimumValue() const override { return meter()->minimum(); }
+    QVariant minimumStepSize() const override { return 1; }
+
+protected:
+    QString valueText() const override { return meter()->percentText(); }
+
+private:
+    BarMeter* meter() const { return static_cast<BarMeter*>(widget()); }
+};
+
+class TrackBarAccessible : public RangeAccessible {
+public:
+    explicit TrackBarAccessible(TrackBar* bar) : RangeAccessible(bar, QAccessible::Slider) {}
+
+    QVariant currentValue() const override { return bar()->position(); }
+    void setCurrentValue(const QVariant& value) override { bar()->setPosition(value.toInt()); }
+    QVariant maximumValue() const override { return bar()->maximum(); }
+    QVariant minimumValue() const override { return bar()->minimum(); }
+    QVariant minimumStepSize() const override { return bar()->pageSize(); }
+
+protected:
+    QString valueText() const override { return QString::number(bar()->position()); }
+
+private:
+    TrackBar* bar() const { return static_cast<TrackBar*>(widget()); }
+};
+
+QAccessibleInterface* CreateInterface(const QString& className, QObject* object) {
+    if (className == QLatin1String("LedDisplay")) {
+        if (auto* display = qobject_cast<LedDisplay*>(object)) {
+            return new LedDisplayAccessible(display);
+        }
+    } else if (className == QLatin1String("BarMeter")) {
+        if (auto* meter = qobject_cast<BarMeter*>(object)) {
+            return new BarMeterAccessible(meter);
+        }
+    } else if (className == QLatin1String("TrackBar")) {
+        if (auto* bar = qobject_cast<TrackBar*>(object)) {
+            return new TrackBarAccessible(bar);
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void InstallWidgetAccessibility() {
+    static const bool installed = [] {
+        QAccessible::installFactory(&CreateInterface);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+void NotifyAccessibleNameChanged(QObject* object) {
+    QAccessibleEvent event(object, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+void NotifyAccessibleValueChanged(QObject* object, const QVariant& value) {
+    QAccessibleValueChangeEvent event(object, value);
+    QAccessible::updateAccessibility(&event);
+}

@@ -1,0 +1,241 @@
+// Start-up, the handlers, and the engine's outputs shown in the controls.
+#include "TForm1.h"
+
+#include "BarMeter.h"
+#include "ErrorBox.h"
+#include "LedDisplay.h"
+#include "MakerSite.h"
+#include "NoteDelays.h"
+#include "OpenWebLink.h"
+#include "ReportingButton.h"
+#include "TfrmHelp.h"
+#include "TrackBar.h"
+#include "WidgetAccessibility.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+
+#include <utility>
+
+namespace {
+
+// Title bar with the close box only; the size is fixed by BuildControls.
+constexpr Qt::WindowFlags MainWindowFlags = Qt::Window | Qt::CustomizeWindowHint |
+                                            Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                            Qt::WindowCloseButtonHint;
+
+std::string UserDecimalSeparator() {
+    return QLocale().decimalPoint().toStdString();
+}
+
+} // namespace
+
+TForm1::TForm1(TForm1Setup setup)
+    : QWidget(nullptr, MainWindowFlags), engine_(UserDecimalSeparator),
+      clock_(std::move(setup.clock)), settingsPath_(std::move(setup.settingsPath)) {
+    InstallWidgetAccessibility();
+    BuildControls();
+    ConnectHandlers();
+    FormCreate();
+    // The native window exists from here on, so the window can preview its keys.
+    create();
+    windowHandle()->installEventFilter(this);
+}
+
+void TForm1::SetHelpWindow(TfrmHelp* helpWindow) {
+    frmHelp = helpWindow;
+}
+
+void TForm1::ConnectHandlers() {
+    connect(Led1, &LedDisplay::mouseDown, this,
+            [this](Qt::MouseButton, quint64 timestamp) { Led1MouseDown(timestamp); });
+    connect(GBar1, &TrackBar::changed, this, &TForm1::GBar1Change);
+    connect(GBar1, &TrackBar::mouseUp, this, &TForm1::GBar1MouseUp);
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(cb1, &QCheckBox::clicked, this, &TForm1::cb1Click);
+    connect(BitBtn1, &ReportingButton::clicked, this, &TForm1::BitBtn1Click);
+    connect(BitBtn1, &ReportingButton::mouseUp, this, &TForm1::BitBtn1MouseUp);
+    connect(BitBtn2, &ReportingButton::mouseDown, this, &TForm1::BitBtn2MouseDown);
+    connect(BitBtn2, &ReportingButton::clicked, this, &TForm1::BitBtn2Click);
+    connect(BitBtn2, &ReportingButton::mouseUp, this, &TForm1::BitBtn2MouseUp);
+    connect(btnLink, &ReportingButton::mouseUp, this, &TForm1::btnLinkMouseUp);
+    connect(Timer1, &QTimer::timeout, this,
+            [this] { RunGuarded(this, [this] { Timer1Timer(); }); });
+}
+
+void TForm1::FormCreate() {
+    RunGuarded(this, [this] {
+        setWindowTitle(QStringLiteral("Orvex Ritmova free V1.0"));
+        ReadIni();
+        SetTempo(120.0);
+        if (cb1->isChecked())
+            SetStayOnTop(true);
+        // Brings a stored count into range: a new position raises GBar1Change.
+        GBar1->setPosition(engine_.TapParam());
+        engine_.SetTapParam(GBar1->position());
+        Label1->setText(QString::number(engine_.TapParam()));
+        ShowCountdown();
+        KeepOnScreen();
+    });
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    FormClose();
+    // The window closes even when the save failed and the error was shown: a window that
+    // cannot be closed would trap the user.
+    QWidget::closeEvent(event);
+}
+
+void TForm1::FormClose() {
+    RunGuarded(this, [this] { WriteIni(); });
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle()) {
+        if (event->type() == QEvent::KeyPress)
+            FormKeyDown(static_cast<const QKeyEvent&>(*event));
+        else if (event->type() == QEvent::Expose && !frameKnown_ && windowHandle()->isExposed())
+            RunGuarded(this, [this] { KeepOnScreenWithFrame(); });
+    }
+    // Never consumed: the key goes on to the focused control.
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::FormKeyDown(const QKeyEvent& event) {
+    RunGuarded(this, [this, &event] {
+        if (event.key() == Qt::Key_Space)
+            Tap(event.timestamp());
+    });
+}
+
+void TForm1::Led1MouseDown(std::uint64_t timestamp) {
+    RunGuarded(this, [this, timestamp] { Tap(timestamp); });
+}
+
+void TForm1::GBar1Change() {
+    RunGuarded(this, [this] {
+        engine_.SetTapParam(GBar1->position());
+        Label1->setText(QString::number(engine_.TapParam()));
+        ShowCountdown();
+    });
+}
+
+void TForm1::GBar1MouseUp() {
+    RunGuarded(this, [this] { ActivateButton2(); });
+}
+
+void TForm1::Button1Click() {
+    RunGuarded(this, [this] {
+        if (frmHelp)
+            frmHelp->ShowHelp();
+        ActivateButton2();
+    });
+}
+
+void TForm1::cb1Click() {
+    RunGuarded(this, [this] {
+        SetStayOnTop(cb1->isChecked());
+        ActivateButton2();
+    });
+}
+
+void TForm1::BitBtn1Click() {
+    RunGuarded(this, [this] {
+        Timer1Timer();
+        ActivateButton2();
+    });
+}
+
+void TForm1::BitBtn1MouseUp() {
+    RunGuarded(this, [this] { ActivateButton2(); });
+}
+
+void TForm1::BitBtn2MouseDown() {
+    RunGuarded(this, [this] {
+        SavedSegOffColor = Led1->segOffColor();
+        Led1->setSegOffColor(Qt::red);
+    });
+}
+
+void TForm1::BitBtn2Click() {
+    RunGuarded(this, [this] {
+        QGuiApplication::clipboard()->setText(QString::fromStdString(engine_.CopyText()));
+        ActivateButton2();
+    });
+}
+
+void TForm1::BitBtn2MouseUp() {
+    RunGuarded(this, [this] {
+        Led1->setSegOffColor(SavedSegOffColor);
+        ActivateButton2();
+    });
+}
+
+void TForm1::btnLinkMouseUp() {
+    RunGuarded(this, [this] {
+        OpenWebLink(MakerSiteAddress());
+        ActivateButton2();
+    });
+}
+
+void TForm1::Tap(std::uint64_t timestamp) {
+    Timer1->stop();
+    Timer1->start();
+    engine_.TapAt(TimeOfDayFromMs(clock_.EventTimeMs(timestamp)));
+    ShowTexts();
+    ShowCountdown();
+}
+
+void TForm1::SetTempo(double tempo) {
+    engine_.SetTempo(tempo);
+    ShowTexts();
+}
+
+void TForm1::Timer1Timer() {
+    engine_.Reset();
+    ShowCountdown();
+}
+
+void TForm1::ShowTexts() {
+    Led1->setCaption(QString::fromStdString(engine_.TempoText()));
+    const QString beatLength = QString::fromStdString(engine_.MsText());
+    StaticText1->setText(beatLength);
+    // Its accessible name says what the box is; screen readers find the length here.
+    StaticText1->setAccessibleDescription(beatLength);
+    ShowNoteDelays();
+}
+
+void TForm1::ShowCountdown() {
+    // Maximum first: the meter holds its value within its range.
+    meter1->setMaximum(engine_.TapParam());
+    meter1->setValue(engine_.Countdown());
+}
+
+void TForm1::ShowNoteDelays() {
+    QStringList lines;
+    for (const NoteDelay& delay : NoteDelays(engine_.Tempo()))
+        lines << QStringLiteral("%1  %2 ms").arg(QString::fromLatin1(delay.label)).arg(delay.ms);
+    StaticText1->setToolTip(lines.join(QLatin1Char('\n')));
+}
+
+void TForm1::ActivateButton2() {
+    // In an inactive window this only records Button2; it gets the focus on activation.
+    Button2->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::SetStayOnTop(bool onTop) {
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, onTop);
+    // QWidget::setWindowFlags would re-create the native window; the window's own flag changes
+    // only its topmost state (on X11 the _NET_WM_STATE_ABOVE of the mapped window).
+    overrideWindowFlags(flags);
+    if (QWindow* window = windowHandle())
+        window->setFlags(flags);
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+// The main window. TForm1 only turns key and mouse presses into calls of its TTapEngine (the
+// tempo measurement) and copies the engine's texts and countdown into its controls. The controls
+// draw themselves: LedDisplay (tempo), BarMeter (countdown), TrackBar (averaging count),
+// ReportingButton (buttons that report every mouse button). TapClock times each tap from the
+// input event's own stamp; IniFile reads and writes tap.ini; OpenWebLink opens the maker's site;
+// TfrmHelp is the help window that Button1 shows.
+//
+// TForm1.cpp: start-up, handlers and the engine's outputs; TForm1Layout.cpp: the controls;
+// TForm1Settings.cpp: ReadIni, WriteIni and the keep-on-screen rule.
+
+#include "TTapEngine.h"
+#include "TapClock.h"
+
+#include <QColor>
+#include <QWidget>
+
+#include <cstdint>
+#include <string>
+
+class BarMeter;
+class LedDisplay;
+class QCheckBox;
+class QKeyEvent;
+class QLabel;
+class QPushButton;
+class QTimer;
+class ReportingButton;
+class TfrmHelp;
+class TrackBar;
+
+// What a test may put in place of the real surroundings.
+struct TForm1Setup {
+    std::string settingsPath;             // empty: tap.ini beside the executable
+    ClockSource clock = ReadSystemClocks; // the clocks that time the taps
+};
+
+class TForm1 : public QWidget {
+public:
+    explicit TForm1(TForm1Setup setup = {});
+
+    // The help window that Button1 shows; owned by this window.
+    void SetHelpWindow(TfrmHelp* helpWindow);
+
+    // Window operations that drive the engine. timestamp: the input event's own stamp.
+    void Tap(std::uint64_t timestamp = 0);
+    void SetTempo(double tempo);
+    void Timer1Timer();
+    void ReadIni();
+    void WriteIni();
+
+    const TTapEngine& Engine() const { return engine_; }
+    std::string SettingsPath() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildControls();
+    void BuildDisplays();
+    void BuildAveragingControls();
+    void BuildButtons();
+    void SetTabOrder();
+    void ConnectHandlers();
+
+    // Handlers, named after control and event.
+    void FormCreate();
+    void FormClose();
+    void FormKeyDown(const QKeyEvent& event);
+    void Led1MouseDown(std::uint64_t timestamp);
+    void GBar1Change();
+    void GBar1MouseUp();
+    void Button1Click();
+    void cb1Click();
+    void BitBtn1Click();
+    void BitBtn1MouseUp();
+    void BitBtn2MouseDown();
+    void BitBtn2Click();
+    void BitBtn2MouseUp();
+    void btnLinkMouseUp();
+
+    void ShowTexts();
+    void ShowCountdown();
+    void ShowNoteDelays();
+    void ActivateButton2();
+    void SetStayOnTop(bool onTop);
+    void KeepOnScreen();
+    void KeepOnScreenWithFrame();
+
+    LedDisplay* Led1 = nullptr;
+    BarMeter* meter1 = nullptr;
+    QLabel* Label1 = nullptr;
+    TrackBar* GBar1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QTimer* Timer1 = nullptr;
+    QCheckBox* cb1 = nullptr;
+    ReportingButton* BitBtn1 = nullptr;
+    ReportingButton* BitBtn2 = nullptr;
+    QPushButton* Button2 = nullptr;
+    ReportingButton* btnLink = nullptr;
+    QLabel* StaticText1 = nullptr;
+    TTapEngine engine_;
+
+    TfrmHelp* frmHelp = nullptr;
+    QColor SavedSegOffColor; // unlit-dot colour of Led1 at the last press on COPY
+    TapClock clock_;
+    std::string settingsPath_;
+    QPoint readPosition_; // where tap.ini put the window, before the keep-on-screen rule
+    QPoint keptPosition_; // where the keep-on-screen rule put it at start-up
+    bool frameKnown_ = false;
+};

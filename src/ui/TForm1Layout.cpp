@@ -1,0 +1,131 @@
+// The controls of the main window: places in client pixels, texts, colours, fonts, tab order.
+#include "TForm1.h"
+
+#include "BarMeter.h"
+#include "LedDisplay.h"
+#include "MakerSite.h"
+#include "ReportingButton.h"
+#include "TrackBar.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+const QColor LedGreen(0xC4, 0xFA, 0x9C);
+const QColor SlateBlue(0x27, 0x36, 0x4E);
+const QColor NearBlack(0x22, 0x1B, 0x06);
+const QColor PercentGrey(0xAD, 0xAD, 0xAD);
+const QColor Maroon(0x80, 0x00, 0x00);
+
+template <typename Control>
+Control* Placed(Control* control, const char* name, const QString& accessibleName,
+                const QRect& geometry) {
+    control->setObjectName(QString::fromLatin1(name));
+    control->setAccessibleName(accessibleName);
+    control->setGeometry(geometry);
+    return control;
+}
+
+void SetTextColor(QWidget* control, QPalette::ColorRole role, const QColor& color) {
+    QPalette palette = control->palette();
+    palette.setColor(role, color);
+    control->setPalette(palette);
+}
+
+// Tahoma where the system has it, else DejaVu Sans Condensed, whose widths come closest, so
+// that "averaging=" and "Stay On Top" fit their places; fontconfig picks a face after those.
+QFont TahomaFont(int pixelSize, bool bold) {
+    QFont font;
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace
+
+void TForm1::BuildControls() {
+    setFixedSize(365, 198);
+    setFont(TahomaFont(11, false));
+    BuildDisplays();
+    BuildAveragingControls();
+    BuildButtons();
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(2500);
+    Timer1->setTimerType(Qt::PreciseTimer); // a coarse timer could stretch the pause by 5%
+    Timer1->start();
+    SetTabOrder();
+}
+
+void TForm1::BuildDisplays() {
+    Led1 = Placed(new LedDisplay(this), "Led1", QStringLiteral("Tempo"), {4, 4, 357, 65});
+    Led1->setCaption(QStringLiteral("--- bpm"));
+    Led1->setBackColor(LedGreen);
+    Led1->setSegOffColor(LedGreen);
+    Led1->setSegOnColor(Qt::black);
+    Led1->setBorderWidth(2);
+    Led1->setBorderColor(Qt::black);
+    Led1->setCursor(Qt::PointingHandCursor);
+
+    meter1 =
+        Placed(new BarMeter(this), "meter1", QStringLiteral("Averaging window"), {4, 70, 356, 18});
+    meter1->setBackColor(LedGreen);
+    meter1->setBarColor(NearBlack);
+    meter1->setFrameColor(SlateBlue);
+    meter1->setTextColor(PercentGrey);
+
+    StaticText1 = Placed(new QLabel(QStringLiteral("0000 ms"), this), "StaticText1",
+                         QStringLiteral("Beat length"), {3, 136, 95, 32});
+    StaticText1->setFont(TahomaFont(17, true));
+    StaticText1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    StaticText1->setFrameStyle(QFrame::Box | QFrame::Plain);
+    StaticText1->setLineWidth(1);
+    StaticText1->setAutoFillBackground(true);
+    SetTextColor(StaticText1, QPalette::Window, LedGreen);
+    StaticText1->setFocusPolicy(Qt::NoFocus);
+}
+
+void TForm1::BuildAveragingControls() {
+    GBar1 =
+        Placed(new TrackBar(this), "GBar1", QStringLiteral("Averaging count"), {3, 94, 357, 35});
+    GBar1->setRange(TTapEngine::MinTapParam, TTapEngine::MaxTapParam);
+    Label2 = Placed(new QLabel(QStringLiteral("averaging="), this), "Label2",
+                    QStringLiteral("Averaging"), {104, 135, 56, 13});
+    Label2->adjustSize(); // sized to its text, unlike Label1
+    Label1 = Placed(new QLabel(QStringLiteral("4"), this), "Label1",
+                    QStringLiteral("Averaging count value"), {166, 135, 21, 13});
+    cb1 = Placed(new QCheckBox(QStringLiteral("Stay On Top"), this), "cb1",
+                 QStringLiteral("Stay on top"), {106, 151, 81, 17});
+    cb1->setChecked(true);
+}
+
+void TForm1::BuildButtons() {
+    BitBtn2 = Placed(new ReportingButton(QStringLiteral("COPY"), this), "BitBtn2",
+                     QStringLiteral("Copy the tempo"), {189, 135, 75, 33});
+    BitBtn1 = Placed(new ReportingButton(QStringLiteral("Res"), this), "BitBtn1",
+                     QStringLiteral("Reset the measurement"), {274, 135, 40, 33});
+    SetTextColor(BitBtn1, QPalette::ButtonText, Qt::red);
+    Button1 = Placed(new QPushButton(QStringLiteral("Help"), this), "Button1",
+                     QStringLiteral("Help"), {320, 135, 41, 33});
+    btnLink = Placed(new ReportingButton(MakerSiteAddress().toUpper(), this), "btnLink",
+                     QStringLiteral("Open the maker's web site"), {3, 174, 357, 22});
+    btnLink->setFont(TahomaFont(11, true));
+    SetTextColor(btnLink, QPalette::ButtonText, Maroon);
+    // Holds the keyboard focus out of sight: visible and enabled, below the client area.
+    Button2 = Placed(new QPushButton(QStringLiteral("Button2"), this), "Button2",
+                     QStringLiteral("Focus holder"), {3, 212, 75, 25});
+}
+
+void TForm1::SetTabOrder() {
+    setTabOrder(GBar1, Button1);
+    setTabOrder(Button1, cb1);
+    setTabOrder(cb1, BitBtn1);
+    setTabOrder(BitBtn1, BitBtn2);
+    setTabOrder(BitBtn2, Button2);
+    setTabOrder(Button2, btnLink);
+}

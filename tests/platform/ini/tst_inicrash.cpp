@@ -1,0 +1,152 @@
+#include "IniFile.h"
+#include "IniTestFiles.h"
+
+#include <QElapsedTimer>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <optional>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+constexpr int kKills = 250;
+constexpr qint64 kTimeBudgetMs = 8000;
+constexpr int kOld = 1000;
+constexpr int kNew = 2000;
+
+QByteArray Render(int tapParam, int top, int left) {
+    return QByteArray("; edited by hand\r\n[General]\r\nName = Ritmova\r\n\r\n[Tap]\r\nTapParam=") +
+           QByteArray::number(tapParam) +
+           "\r\n# count\r\n[Layout]\r\nTop=" + QByteArray::number(top) +
+           "\r\nLeft=" + QByteArray::number(left) + "\r\n[Zzz]\r\nlast=1\r\n";
+}
+
+// Every file a save sequence may leave: each key holds the old or the new value.
+QSet<QByteArray> AcceptableFiles() {
+    QSet<QByteArray> files;
+    for (const int tapParam : {kOld, kNew}) {
+        for (const int top : {kOld, kNew}) {
+            for (const int left : {kOld, kNew}) {
+                files.insert(Render(tapParam, top, left));
+            }
+        }
+    }
+    return files;
+}
+
+// The child saves the three keys over and over, alternating between the two values, and
+// reports each finished save with one byte on the pipe.
+[[noreturn]] void SaveForever(const std::string& path, int progress) {
+    IniFile file(path);
+    const std::pair<const char*, const char*> keys[] = {
+        {"Tap", "TapParam"}, {"Layout", "Top"}, {"Layout", "Left"}};
+    for (int round = 1;; ++round) {
+        for (const auto& [section, key] : keys) {
+            file.WriteInteger(section, key, round % 2 == 1 ? kNew : kOld);
+            if (::write(progress, "s", 1) != 1) {
+                ::_exit(1);
+            }
+        }
+    }
+}
+
+// Waits until the child has finished count saves; the time each took on average, or nothing
+// when none was awaited.
+std::optional<qint64> AwaitSaves(int progress, int count) {
+    QElapsedTimer clock;
+    clock.start();
+    char byte = 0;
+    for (int i = 0; i < count; ++i) {
+        if (::read(progress, &byte, 1) != 1) {
+            return std::nullopt;
+        }
+    }
+    return count > 0 ? std::optional<qint64>(clock.nsecsElapsed() / 1000 / count) : std::nullopt;
+}
+
+// Removes whatever a killed save left beside tap.ini and says how many entries that was.
+int RemoveLeftovers(const QString& folder) {
+    int removed = 0;
+    for (const QString& entry : initest::Entries(folder)) {
+        if (entry != "tap.ini" && QFile::remove(folder + "/" + entry)) {
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+} // namespace
+
+// A save killed at any moment leaves a whole file, old or new, never a broken one.
+class TestIniCrash : public QObject {
+    Q_OBJECT
+
+private slots:
+    void killedSaveLeavesWholeFile();
+};
+
+void TestIniCrash::killedSaveLeavesWholeFile() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath("tap.ini");
+    QVERIFY(initest::WriteBytes(path, Render(kOld, kOld, kOld)));
+    const QSet<QByteArray> acceptable = AcceptableFiles();
+    // Each kill comes after 0 to 2 finished saves of the child, at a random moment within about
+    // one save's time, so kills land inside saves however fast this disk is.
+    qint64 saveMicroseconds = 10000;
+    std::mt19937 random(20261216);
+    std::uniform_int_distribution<int> savesBeforeKill(0, 2);
+    std::uniform_real_distribution<double> partOfSave(0.0, 1.2);
+
+    QElapsedTimer clock;
+    clock.start();
+    int kills = 0;
+    int changed = 0;
+    int leftovers = 0;
+    QByteArray previous = Render(kOld, kOld, kOld);
+    QSet<QByteArray> seen;
+    while (kills < kKills && clock.elapsed() < kTimeBudgetMs) {
+        int progress[2];
+        QCOMPARE(::pipe(progress), 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::close(progress[0]);
+            SaveForever(path.toStdString(), progress[1]);
+        }
+        ::close(progress[1]);
+        if (const auto measured = AwaitSaves(progress[0], savesBeforeKill(random))) {
+            saveMicroseconds = *measured;
+        }
+        const double pause = partOfSave(random) * static_cast<double>(saveMicroseconds);
+        ::usleep(static_cast<useconds_t>(pause));
+        QCOMPARE(::kill(child, SIGKILL), 0);
+        ::close(progress[0]);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+        ++kills;
+
+        const QByteArray now = initest::ReadBytes(path);
+        QVERIFY2(acceptable.contains(now), now.constData());
+        changed += now != previous ? 1 : 0;
+        previous = now;
+        seen.insert(now);
+        leftovers += RemoveLeftovers(folder.path());
+    }
+    qInfo("%d kills in %lld ms (a save took about %lld us); the file changed between kills %d "
+          "times; %lld of the 8 acceptable files seen; %d temporary files left by killed saves",
+          kills, static_cast<long long>(clock.elapsed()), static_cast<long long>(saveMicroseconds),
+          changed, static_cast<long long>(seen.size()), leftovers);
+    QVERIFY2(kills >= 50, "too few kills within the time budget to say anything");
+    QVERIFY2(changed > 0, "no save finished between kills, so no kill came during saving");
+}
+
+QTEST_GUILESS_MAIN(TestIniCrash)
+#include "tst_inicrash.moc"

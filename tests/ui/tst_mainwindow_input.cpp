@@ -1,0 +1,507 @@
+// The main window at work: taps, buttons, focus, the timer, the link and the help window.
+#include "FormFixture.h"
+
+#include "BarMeter.h"
+#include "ErrorBox.h"
+#include "LedDisplay.h"
+#include "OpenWebLink.h"
+#include "ReportingButton.h"
+#include "TfrmHelp.h"
+#include "TrackBar.h"
+
+#include <QAccessible>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+const QColor LedGreen(0xC4, 0xFA, 0x9C);
+
+void SendSpace(QWindow* window, QEvent::Type type, ulong timestamp, bool autoRepeat = false) {
+    QKeyEvent event(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), autoRepeat);
+    event.setTimestamp(timestamp);
+    QCoreApplication::sendEvent(window, &event);
+}
+
+} // namespace
+
+class TestMainWindowInput : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void workedExampleThroughTheSpaceKey();
+    void spaceTapsWhateverTheModifiers_data();
+    void spaceTapsWhateverTheModifiers();
+    void autoRepeatedSpaceTaps();
+    void tapIsTimedByTheEventStamp();
+    void pressOnTheDisplayTaps_data();
+    void pressOnTheDisplayTaps();
+    void spaceReachesTheFocusedResButton();
+    void spaceOnCopyCopiesWithoutTheRedGrid();
+    void spaceOnTheTrackBarOnlyTaps();
+    void focusAfterEachHandler_data();
+    void focusAfterEachHandler();
+    void copyShowsTheRedGridWhileHeld_data();
+    void copyShowsTheRedGridWhileHeld();
+    void resetKeepsTheTempo();
+    void newCountResetsTheSequence_data();
+    void newCountResetsTheSequence();
+    void timerRestartsOnEveryTapAndResets();
+    void linkOpensTheMakerSite_data();
+    void linkOpensTheMakerSite();
+    void spaceOnTheLinkOnlyTaps();
+    void helpShowsTheOneHelpWindow();
+    void stayOnTopSwitchesOnlyTheTopmostState();
+    void controlsHaveAccessibleNames_data();
+    void controlsHaveAccessibleNames();
+    void shownValuesAreAccessible();
+    void beatLengthTooltipListsNoteDelays();
+
+private:
+    QStringList openedUrls;
+};
+
+void TestMainWindowInput::initTestCase() {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    SetUrlOpenerForTesting([this](const QString& url) { openedUrls << url; });
+    SetErrorBoxSinkForTesting([](const QString& text) { QFAIL(qPrintable(text)); });
+}
+
+void TestMainWindowInput::init() {
+    openedUrls.clear();
+    QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
+}
+
+void TestMainWindowInput::workedExampleThroughTheSpaceKey() {
+    struct Step {
+        double atMs;
+        const char* tempo;
+        const char* beat;
+        const char* copy;
+        int countdown;
+        const char* percent;
+    };
+    const Step steps[] = {
+        {0, "120.00", "500 ms", "120", 4, "100%"},   {500, "120.00", "500 ms", "120", 3, "75%"},
+        {1000, "120.00", "500 ms", "120", 2, "50%"}, {1400, "127.50", "470 ms", "127.5", 1, "25%"},
+        {1800, "135.00", "444 ms", "135", 0, "0%"},  {2200, "142.50", "421 ms", "142.5", 0, "0%"},
+        {2600, "150.00", "400 ms", "150", 0, "0%"},
+    };
+    FormFixture fixture("[Tap]\nTapParam=4\n");
+    QVERIFY(fixture.showActive());
+    auto* led = fixture.child<LedDisplay>("Led1");
+    auto* beat = fixture.child<QLabel>("StaticText1");
+    auto* meter = fixture.child<BarMeter>("meter1");
+    for (const Step& step : steps) {
+        fixture.tapSpaceAt(step.atMs);
+        QTest::mouseClick(fixture.child<QWidget>("BitBtn2"), Qt::LeftButton);
+        const QString at = QStringLiteral("tap at %1 ms: ").arg(step.atMs);
+        QVERIFY2(led->caption() == QLatin1String(step.tempo), qPrintable(at + led->caption()));
+        QVERIFY2(beat->text() == QLatin1String(step.beat), qPrintable(at + beat->text()));
+        QVERIFY2(meter->value() == step.countdown, qPrintable(at + meter->percentText()));
+        QVERIFY2(meter->percentText() == QLatin1String(step.percent), qPrintable(at));
+        const QString copied = QGuiApplication::clipboard()->text();
+        QVERIFY2(copied == QLatin1String(step.copy), qPrintable(at + copied));
+    }
+}
+
+void TestMainWindowInput::spaceTapsWhateverTheModifiers_data() {
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+
+    QTest::newRow("Space") << Qt::KeyboardModifiers(Qt::NoModifier);
+    QTest::newRow("Shift+Space") << Qt::KeyboardModifiers(Qt::ShiftModifier);
+    QTest::newRow("Ctrl+Space") << Qt::KeyboardModifiers(Qt::ControlModifier);
+    QTest::newRow("Alt+Space") << Qt::KeyboardModifiers(Qt::AltModifier);
+}
+
+void TestMainWindowInput::spaceTapsWhateverTheModifiers() {
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+
+    FormFixture fixture;
+    QVERIFY(fixture.showActive());
+    fixture.tapSpaceAt(0, modifiers);
+    fixture.tapSpaceAt(400, modifiers);
+    QCOMPARE(fixture.child<LedDisplay>("Led1")->caption(), QStringLiteral("150.00"));
+    QCOMPARE(fixture.child<QLabel>("StaticText1")->text(), QStringLiteral("400 ms"));
+    QCOMPARE(fixture.form->Engine().Countdown(), 5);
+}
+
+void TestMainWindowInput::autoRepeatedSpaceTaps() {
+    FormFixture fixture;
+    QVERIFY(fixture.showActive());
+    QWindow* window = fixture.form->windowHandle();
+    SendSpace(window, QEvent::KeyPress, 0);
+    fixture.clocks.Advance(250);
+    SendSpace(window, QEvent::KeyPress, 0, true);
+    fixture.clocks.Advance(250);
+    SendSpace(window, QEvent::KeyPress, 0, true);
+    SendSpace(window, QEvent::KeyRelease, 0); // a release never taps
+    QCOMPARE(fixture.form->Engine().Countdown(), 4);
+    QCOMPARE(fixture.child<LedDisplay>("Led1")->caption(), QStringLiteral("240.00"));
+}
+
+void TestMainWindowInput::tapIsTimedByTheEventStamp() {
+    // The handler runs 900 ms after the first press, but the presses were 500 ms apart.
+    FormFixture fixture;
+    fixture.clocks.monotonicMs = 80'000'000.0;
+    QVERIFY(fixture.showActive());
+    QWindow* window = fixture.form->windowHandle();
+    const ulong firstPress = 80'000'000 - 40;
+    SendSpace(window, QEvent::KeyPress, firstPress);
+    fixture.clocks.Advance(900);
+    SendSpace(window, QEvent::KeyPress, firstPress + 500);
+    QCOMPARE(fixture.child<LedDisplay>("Led1")->caption(), QStringLiteral("120.00"));
+
+    auto* led = fixture.child<LedDisplay>("Led1");
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20), led->mapToGlobal(QPointF(20, 20)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    press.setTimestamp(firstPress + 900); // 400 ms after the second press
+    fixture.clocks.Advance(700);
+    QCoreApplication::sendEvent(led, &press);
+    QCOMPARE(led->caption(), QStringLiteral("125.00")); // one 150 among five 120s
+}
+
+void TestMainWindowInput::pressOnTheDisplayTaps_data() {
+    QTest::addColumn<Qt::MouseButton>("button");
+
+    QTest::newRow("left button") << Qt::LeftButton;
+    QTest::newRow("right button") << Qt::RightButton;
+    QTest::newRow("middle button") << Qt::MiddleButton;
+}
+
+void TestMainWindowInput::pressOnTheDisplayTaps() {
+    QFETCH(Qt::MouseButton, button);
+
+    FormFixture fixture;
+    QVERIFY(fixture.showActive());
+    auto* led = fixture.child<LedDisplay>("Led1");
+    QTest::mouseClick(led, button);
+    fixture.clocks.Advance(400);
+    QTest::mousePress(led, button);
+    QCOMPARE(led->caption(), QStringLiteral("150.00"));
+    fixture.clocks.Advance(400);
+    QTest::mouseRelease(led, button); // the release does not tap
+    QCOMPARE(fixture.form->Engine().Countdown(), 5);
+    QCOMPARE(QApplication::focusWidget(), fixture.child<QWidget>("GBar1"));
+}
+
+void TestMainWindowInput::spaceReachesTheFocusedResButton() {
+    FormFixture fixture;
+    QVERIFY(fixture.showActive());
+    fixture.tapSpaceAt(0);
+    fixture.tapSpaceAt(400);
+    fixture.child<QWidget>("BitBtn1")->setFocus();
+    fixture.tapSpaceAt(800); // taps on the press, resets on the release
+    QCOMPARE(fixture.child<LedDisplay>("Led1")->caption(), QStringLiteral("150.00"));
+    QCOMPARE(fixture.form->Engine().Countdown(), 6);
+    QCOMPARE(QApplication::focusWidget(), fixture.child<QWidget>("Button2"));
+}
+
+void TestMainWindowInput::spaceOnCopyCopiesWithoutTheRedGrid() {
+    FormFixture fixture;
+    QVERIFY(fixture.showActive());
+    fixture.tapSpaceAt(0);
+    fixture.child<QWidget>("BitBtn2")->setFocus();
+    fixture.clocks.Advance(400);
+    QTest::keyPress(fixture.form->windowHandle(), Qt::Key_Space);
+    QCOMPARE(fixture.child<LedDisplay>("Led1")->segOffColor(), LedGreen);
+    QTest::keyRelease(fixture.form->windowHandle(), Qt::Key_Space);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("150"));
+    QCOMPARE(QApplication::focusWidget(), fixture.child<QWidget>("Button2"));
+}
+
+void TestMainWindowInput::spaceOnTheTrackBarOnlyTaps() {
+    FormFixture fixture;
+    QVERIFY(fixture.showActive());
+    QCOMPARE(QApplication::focusWidget(), fixture.child<QWidget>("GBar1"));
+    fixture.tapSpaceAt(0);
+    fixture.tapSpaceAt(500);
+    QCOMPARE(fixture.child<TrackBar>("GBar1")->position(), 6);
+    QCOMPARE(fixture.form->Engine().Countdown(), 5);
+    QCOMPARE(QApplication::focusWidget(), fixture.child<QWidget>("GBar1"));
+}
+
+void TestMainWindowInput::focusAfterEachHandler_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<QString>("focusAfter");
+
+    QTest::newRow("Help clicked") << "Button1" << Qt::LeftButton << "Button2";
+    QTest::newRow("Stay On Top clicked") << "cb1" << Qt::LeftButton << "Button2";
+    QTest::newRow("Res clicked") << "BitBtn1" << Qt::LeftButton << "Button2";
+    QTest::newRow("Res, right button released") << "BitBtn1" << Qt::RightButton << "Button2";
+    QTest::newRow("COPY clicked") << "BitBtn2" << Qt::LeftButton << "Button2";
+    QTest::newRow("COPY, right button released") << "BitBtn2" << Qt::RightButton << "Button2";
+    QTest::newRow("link, left button released") << "btnLink" << Qt::LeftButton << "Button2";
+    QTest::newRow("link, middle button released") << "btnLink" << Qt::MiddleButton << "Button2";
+    QTest::newRow("track bar, left button released") << "GBar1" << Qt::LeftButton << "Button2";
+    QTest::newRow("track bar, right button released") << "GBar1" << Qt::RightButton << "Button2";
+    QTest::newRow("display pressed: focus unchanged") << "Led1" << Qt::LeftButton << "BitBtn1";
+    QTest::newRow("display, right button: focus unchanged")
+        << "Led1" << Qt::RightButton << "BitBtn1";
+}
+
+void TestMainWindowInput::focusAfterEachHandler() {
+    QFETCH(QString, control);
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(QString, focusAfter);
+
+    FormFixture fixture;
+    QVERIFY(fixture.showActive());
+    fixture.child<QWidget>("BitBtn1")->setFocus();
+    QTest::mouseClick(fixture.form->findChild<QWidget*>(control), button);
+    QCOMPARE(QApplication::focusWidget()->objectName(), focusAfter);
+}
+
+void TestMainWindowInput::copyShowsTheRedGridWhileHeld_data() {
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<bool>("releasedOutside");
+    QTest::addColumn<QString>("clipboard");
+
+    QTest::newRow("left click copies") << Qt::LeftButton << false << "120";
+    QTest::newRow("right click copies nothing") << Qt::RightButton << false << "untouched";
+    QTest::newRow("left press released outside copies nothing")
+        << Qt::LeftButton << true << "untouched";
+}
+
+void TestMainWindowInput::copyShowsTheRedGridWhileHeld() {
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(bool, releasedOutside);
+    QFETCH(QString, clipboard);
+
+    FormFixture fixture;
+    QVERIFY(fixture.showActive());
+    auto* copy = fixture.child<QWidget>("BitBtn2");
+    auto* led = fixture.child<LedDisplay>("Led1");
+    QTest::mousePress(copy, button);
+    QCOMPARE(led->segOffColor(), QColor(Qt::red));
+    QCOMPARE(led->segOnColor(), QColor(Qt::black));
+    QTest::mouseRelease(copy, button, {}, releasedOutside ? QPoint(-30, -30) : QPoint());
+    QCOMPARE(led->segOffColor(), LedGreen);
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+    QCOMPARE(QApplication::focusWidget(), fixture.child<QWidget>("Button2"));
+}
+
+void TestMainWindowInput::resetKeepsTheTempo() {
+    FormFixture fixture;
+    QVERIFY(fixture.showActive());
+    fixture.tapSpaceAt(0);
+    fixture.tapSpaceAt(400);
+    auto* meter = fixture.child<BarMeter>("meter1");
+    QCOMPARE(meter->percentText(), QStringLiteral("83%"));
+    QTest::mouseClick(fixture.child<QWidget>("BitBtn1"), Qt::LeftButton);
+    QCOMPARE(meter->percentText(), QStringLiteral("100%"));
+    QCOMPARE(fixture.child<LedDisplay>("Led1")->caption(), QStringLiteral("150.00"));
+    QCOMPARE(fixture.child<QLabel>("StaticText1")->text(), QStringLiteral("400 ms"));
+    QCOMPARE(fixture.child<QLabel>("Label1")->text(), QStringLiteral("6"));
+    fixture.tapSpaceAt(1000); // starts a new sequence: nothing shown changes
+    QCOMPARE(fixture.child<LedDisplay>("Led1")->caption(), QStringLiteral("150.00"));
+    fixture.tapSpaceAt(1500);
+    QCOMPARE(fixture.child<LedDisplay>("Led1")->caption(), QStringLiteral("120.00"));
+    QCOMPARE(meter->value(), 5);
+}
+
+void TestMainWindowInput::newCountResetsTheSequence_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("count");
+
+    QTest::newRow("Right raises by one") << int(Qt::Key_Right) << 7;
+    QTest::newRow("Left lowers by one") << int(Qt::Key_Left) << 5;
+    QTest::newRow("End goes to 48") << int(Qt::Key_End) << 48;
+    QTest::newRow("Home goes to 2") << int(Qt::Key_Home) << 2;
+}
+
+void TestMainWindowInput::newCountResetsTheSequence() {
+    QFETCH(int, key);
+    QFETCH(int, count);
+
+    FormFixture fixture;
+    QVERIFY(fixture.showActive());
+    fixture.tapSpaceAt(0);
+    fixture.tapSpaceAt(400);
+    QTest::keyClick(fixture.form->windowHandle(), Qt::Key(key));
+    QCOMPARE(fixture.child<QLabel>("Label1")->text(), QString::number(count));
+    QCOMPARE(fixture.form->Engine().TapParam(), count);
+    auto* meter = fixture.child<BarMeter>("meter1");
+    QCOMPARE(meter->maximum(), count);
+    QCOMPARE(meter->value(), count);
+    QCOMPARE(fixture.child<LedDisplay>("Led1")->caption(), QStringLiteral("150.00"));
+    QCOMPARE(fixture.child<QLabel>("StaticText1")->text(), QStringLiteral("400 ms"));
+}
+
+void TestMainWindowInput::timerRestartsOnEveryTapAndResets() {
+    FormFixture fixture;
+    QVERIFY(fixture.showActive());
+    auto* timer = fixture.child<QTimer>("Timer1");
+    QCOMPARE(timer->timerType(), Qt::PreciseTimer);
+    QTest::qWait(800);
+    QVERIFY(timer->remainingTime() <= 1700);
+    fixture.tapSpaceAt(0);
+    QVERIFY(timer->remainingTime() > 2200); // restarted, with room for a slow machine
+    fixture.tapSpaceAt(400);
+    QCOMPARE(fixture.form->Engine().Countdown(), 5);
+    // 2500 ms without a tap end the sequence; the tempo stays.
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.child<BarMeter>("meter1")->value(), 6, 4000);
+    QCOMPARE(fixture.child<LedDisplay>("Led1")->caption(), QStringLiteral("150.00"));
+    QVERIFY(timer->isActive());
+}
+
+void TestMainWindowInput::linkOpensTheMakerSite_data() {
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<bool>("releasedOutside");
+
+    QTest::newRow("left button") << Qt::LeftButton << false;
+    QTest::newRow("right button") << Qt::RightButton << false;
+    QTest::newRow("left press released outside") << Qt::LeftButton << true;
+}
+
+void TestMainWindowInput::linkOpensTheMakerSite() {
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(bool, releasedOutside);
+
+    FormFixture fixture;
+    QVERIFY(fixture.showActive());
+    auto* link = fixture.child<QWidget>("btnLink");
+    QTest::mousePress(link, button);
+    QVERIFY(openedUrls.isEmpty()); // the release opens it, not the press
+    QTest::mouseRelease(link, button, {}, releasedOutside ? QPoint(-30, -30) : QPoint());
+    QCOMPARE(openedUrls, QStringList{QStringLiteral("http://www.example.com")});
+    QCOMPARE(QApplication::focusWidget(), fixture.child<QWidget>("Button2"));
+}
+
+void TestMainWindowInput::spaceOnTheLinkOnlyTaps() {
+    FormFixture fixture;
+    QVERIFY(fixture.showActive());
+    fixture.child<QWidget>("btnLink")->setFocus();
+    fixture.tapSpaceAt(0);
+    fixture.tapSpaceAt(400);
+    QVERIFY(openedUrls.isEmpty());
+    QCOMPARE(fixture.child<LedDisplay>("Led1")->caption(), QStringLiteral("150.00"));
+    QCOMPARE(QApplication::focusWidget(), fixture.child<QWidget>("btnLink"));
+}
+
+void TestMainWindowInput::helpShowsTheOneHelpWindow() {
+    FormFixture fixture;
+    QVERIFY(fixture.showActive());
+    auto* help = new TfrmHelp(fixture.form.get());
+    fixture.form->SetHelpWindow(help);
+    QVERIFY(!help->isVisible());
+    auto* helpButton = fixture.child<QWidget>("Button1");
+    QTest::mouseClick(helpButton, Qt::LeftButton);
+    QTRY_VERIFY(help->isVisible());
+    QTest::mouseClick(helpButton, Qt::LeftButton);
+    QVERIFY(help->isVisible());
+    const QObjectList children = fixture.form->children();
+    QCOMPARE(std::count_if(children.begin(), children.end(),
+                           [](QObject* child) { return dynamic_cast<TfrmHelp*>(child); }),
+             1);
+    QCOMPARE(fixture.form->focusWidget(), fixture.child<QWidget>("Button2"));
+
+    // Keys pressed in the help window are its own: they never tap.
+    QTest::keyClick(help->windowHandle(), Qt::Key_Space);
+    fixture.clocks.Advance(400);
+    QTest::keyClick(help->windowHandle(), Qt::Key_Space);
+    QCOMPARE(fixture.form->Engine().Countdown(), 6);
+    QCOMPARE(fixture.child<LedDisplay>("Led1")->caption(), QStringLiteral("120.00"));
+}
+
+void TestMainWindowInput::stayOnTopSwitchesOnlyTheTopmostState() {
+    FormFixture fixture;
+    QVERIFY(fixture.showActive());
+    TForm1& form = *fixture.form;
+    QWindow* window = form.windowHandle();
+    const WId nativeWindow = form.winId();
+    const QRect geometry = form.geometry();
+    auto* stayOnTop = fixture.child<QCheckBox>("cb1");
+    for (const bool expectedOnTop : {false, true}) {
+        QTest::mouseClick(stayOnTop, Qt::LeftButton);
+        QCOMPARE(stayOnTop->isChecked(), expectedOnTop);
+        QCOMPARE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint), expectedOnTop);
+        QCOMPARE(window->flags().testFlag(Qt::WindowStaysOnTopHint), expectedOnTop);
+        QCOMPARE(form.windowHandle(), window);
+        QCOMPARE(form.winId(), nativeWindow);
+        QCOMPARE(form.geometry(), geometry);
+        QVERIFY(form.isVisible());
+    }
+}
+
+void TestMainWindowInput::controlsHaveAccessibleNames_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("Led1") << "Led1"
+                          << "Tempo";
+    QTest::newRow("meter1") << "meter1"
+                            << "Averaging window";
+    QTest::newRow("GBar1") << "GBar1"
+                           << "Averaging count";
+    QTest::newRow("Label2") << "Label2"
+                            << "Averaging";
+    QTest::newRow("Label1") << "Label1"
+                            << "Averaging count value";
+    QTest::newRow("StaticText1") << "StaticText1"
+                                 << "Beat length";
+    QTest::newRow("cb1") << "cb1"
+                         << "Stay on top";
+    QTest::newRow("BitBtn2") << "BitBtn2"
+                             << "Copy the tempo";
+    QTest::newRow("BitBtn1") << "BitBtn1"
+                             << "Reset the measurement";
+    QTest::newRow("Button1") << "Button1"
+                             << "Help";
+    QTest::newRow("btnLink") << "btnLink"
+                             << "Open the maker's web site";
+    QTest::newRow("Button2") << "Button2"
+                             << "Focus holder";
+}
+
+void TestMainWindowInput::controlsHaveAccessibleNames() {
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+
+    FormFixture fixture;
+    QAccessibleInterface* accessible =
+        QAccessible::queryAccessibleInterface(fixture.form->findChild<QWidget*>(control));
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+}
+
+void TestMainWindowInput::shownValuesAreAccessible() {
+    FormFixture fixture;
+    QVERIFY(fixture.showActive());
+    fixture.tapSpaceAt(0);
+    fixture.tapSpaceAt(400);
+    const auto text = [&fixture](const char* control, QAccessible::Text kind) {
+        return QAccessible::queryAccessibleInterface(fixture.child<QWidget>(control))->text(kind);
+    };
+    QCOMPARE(text("Led1", QAccessible::Value), QStringLiteral("150.00"));
+    QCOMPARE(text("StaticText1", QAccessible::Description), QStringLiteral("400 ms"));
+    QCOMPARE(text("meter1", QAccessible::Value), QStringLiteral("83%"));
+    QCOMPARE(text("GBar1", QAccessible::Value), QStringLiteral("6"));
+}
+
+void TestMainWindowInput::beatLengthTooltipListsNoteDelays() {
+    FormFixture fixture;
+    auto* beat = fixture.child<QLabel>("StaticText1");
+    const QStringList lines = beat->toolTip().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 18);
+    for (const char* line : {"1/1  2000 ms", "1/4  500 ms", "1/4.  750 ms", "1/8.  375 ms",
+                             "1/8T  166 ms", "1/32T  41 ms"})
+        QVERIFY2(lines.contains(QLatin1String(line)), line);
+    QVERIFY(fixture.showActive());
+    fixture.tapSpaceAt(0);
+    fixture.tapSpaceAt(400);
+    QVERIFY(beat->toolTip().split(QLatin1Char('\n')).contains(QStringLiteral("1/4  400 ms")));
+}
+
+QTEST_MAIN(TestMainWindowInput)
+#include "tst_mainwindow_input.moc"

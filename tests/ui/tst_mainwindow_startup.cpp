@@ -1,0 +1,284 @@
+// The main window as it starts, with and without tap.ini, and as it saves on closing.
+#include "FormFixture.h"
+
+#include "BarMeter.h"
+#include "ErrorBox.h"
+#include "KeepOnScreen.h"
+#include "LedDisplay.h"
+#include "ReportingButton.h"
+#include "TrackBar.h"
+
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+class TestMainWindowStartup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void startsInItsDefaultState();
+    void tempoUsesTheLocaleDecimalSeparator_data();
+    void tempoUsesTheLocaleDecimalSeparator();
+    void controlsSitWhereDesigned_data();
+    void controlsSitWhereDesigned();
+    void fontsAndColours();
+    void focusStartsOnTheTrackBarAndTabFollowsTheDesign();
+    void storedCountIsBroughtIntoRange_data();
+    void storedCountIsBroughtIntoRange();
+    void keepOnScreenRule_data();
+    void keepOnScreenRule();
+    void storedPositionIsKeptOnScreen_data();
+    void storedPositionIsKeptOnScreen();
+    void closingWritesTheThreeKeysInOrder();
+    void failedSaveIsReportedAndTheWindowStillCloses();
+
+private:
+    QStringList errorBoxTexts;
+};
+
+void TestMainWindowStartup::initTestCase() {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    SetErrorBoxSinkForTesting([this](const QString& text) { errorBoxTexts << text; });
+}
+
+void TestMainWindowStartup::startsInItsDefaultState() {
+    FormFixture fixture;
+    TForm1& form = *fixture.form;
+    QCOMPARE(form.windowTitle(), QStringLiteral("Orvex Ritmova free V1.0"));
+    QCOMPARE(form.size(), QSize(365, 198));
+    QCOMPARE(form.minimumSize(), form.maximumSize());
+    QCOMPARE(form.pos(), QPoint(200, 100));
+
+    QCOMPARE(fixture.child<LedDisplay>("Led1")->caption(), QStringLiteral("120.00"));
+    QCOMPARE(fixture.child<QLabel>("StaticText1")->text(), QStringLiteral("500 ms"));
+    QCOMPARE(fixture.child<QLabel>("Label1")->text(), QStringLiteral("6"));
+    QCOMPARE(fixture.child<TrackBar>("GBar1")->position(), 6);
+    auto* meter = fixture.child<BarMeter>("meter1");
+    QCOMPARE(meter->maximum(), 6);
+    QCOMPARE(meter->value(), 6);
+    QCOMPARE(meter->percentText(), QStringLiteral("100%"));
+    QCOMPARE(form.Engine().TapParam(), 6);
+    QCOMPARE(form.Engine().Countdown(), 6);
+
+    QVERIFY(fixture.child<QCheckBox>("cb1")->isChecked());
+    QVERIFY(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(form.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(form.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+
+    auto* timer = fixture.child<QTimer>("Timer1");
+    QCOMPARE(timer->interval(), 2500);
+    QVERIFY(timer->isActive());
+}
+
+void TestMainWindowStartup::tempoUsesTheLocaleDecimalSeparator_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("tempoText");
+
+    QTest::newRow("decimal point, English") << QLocale(QLocale::English) << "120.00";
+    QTest::newRow("decimal comma, German") << QLocale(QLocale::German) << "120,00";
+}
+
+void TestMainWindowStartup::tempoUsesTheLocaleDecimalSeparator() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, tempoText);
+
+    QLocale::setDefault(locale);
+    FormFixture fixture;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QCOMPARE(fixture.child<LedDisplay>("Led1")->caption(), tempoText);
+}
+
+void TestMainWindowStartup::controlsSitWhereDesigned_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text"); // empty: the control shows no fixed text
+
+    QTest::newRow("Led1") << "Led1" << QRect(4, 4, 357, 65) << "";
+    QTest::newRow("meter1") << "meter1" << QRect(4, 70, 356, 18) << "";
+    QTest::newRow("GBar1") << "GBar1" << QRect(3, 94, 357, 35) << "";
+    QTest::newRow("Label1") << "Label1" << QRect(166, 135, 21, 13) << "";
+    QTest::newRow("StaticText1") << "StaticText1" << QRect(3, 136, 95, 32) << "";
+    QTest::newRow("cb1") << "cb1" << QRect(106, 151, 81, 17) << "Stay On Top";
+    QTest::newRow("BitBtn2") << "BitBtn2" << QRect(189, 135, 75, 33) << "COPY";
+    QTest::newRow("BitBtn1") << "BitBtn1" << QRect(274, 135, 40, 33) << "Res";
+    QTest::newRow("Button1") << "Button1" << QRect(320, 135, 41, 33) << "Help";
+    QTest::newRow("btnLink") << "btnLink" << QRect(3, 174, 357, 22) << "WWW.EXAMPLE.COM";
+    QTest::newRow("Button2 below the client area")
+        << "Button2" << QRect(3, 212, 75, 25) << "Button2";
+}
+
+void TestMainWindowStartup::controlsSitWhereDesigned() {
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+
+    FormFixture fixture;
+    auto* control = fixture.form->findChild<QWidget*>(name);
+    QVERIFY(control);
+    QCOMPARE(control->geometry(), geometry);
+    QVERIFY(!control->isHidden());
+    QVERIFY(control->isEnabled());
+    if (auto* button = qobject_cast<QAbstractButton*>(control))
+        QCOMPARE(button->text(), text);
+
+    // Label2 is sized to its text; it starts where designed and fits "averaging=".
+    auto* label2 = fixture.child<QLabel>("Label2");
+    QCOMPARE(label2->pos(), QPoint(104, 135));
+    QCOMPARE(label2->text(), QStringLiteral("averaging="));
+    QVERIFY(label2->width() >= label2->fontMetrics().horizontalAdvance(label2->text()));
+}
+
+void TestMainWindowStartup::fontsAndColours() {
+    FormFixture fixture;
+    QCOMPARE(fixture.form->font().families().value(0), QStringLiteral("Tahoma"));
+    QCOMPARE(fixture.form->font().pixelSize(), 11);
+    const QFont beatFont = fixture.child<QLabel>("StaticText1")->font();
+    QCOMPARE(beatFont.pixelSize(), 17);
+    QVERIFY(beatFont.bold());
+    auto* link = fixture.child<ReportingButton>("btnLink");
+    QVERIFY(link->font().bold());
+    QCOMPARE(link->palette().color(QPalette::ButtonText), QColor(0x80, 0x00, 0x00));
+    QCOMPARE(fixture.child<ReportingButton>("BitBtn1")->palette().color(QPalette::ButtonText),
+             QColor(Qt::red));
+    const QColor green(0xC4, 0xFA, 0x9C);
+    auto* led = fixture.child<LedDisplay>("Led1");
+    QCOMPARE(led->backColor(), green);
+    QCOMPARE(led->segOffColor(), green);
+    QCOMPARE(led->segOnColor(), QColor(Qt::black));
+    QCOMPARE(led->borderColor(), QColor(Qt::black));
+    QCOMPARE(led->borderWidth(), 2);
+    QCOMPARE(fixture.child<QLabel>("StaticText1")->palette().color(QPalette::Window), green);
+}
+
+void TestMainWindowStartup::focusStartsOnTheTrackBarAndTabFollowsTheDesign() {
+    FormFixture fixture;
+    QVERIFY(fixture.showActive());
+    QCOMPARE(QApplication::focusWidget(), fixture.child<QWidget>("GBar1"));
+    const QStringList order = {"Button1", "cb1",     "BitBtn1", "BitBtn2",
+                               "Button2", "btnLink", "GBar1"};
+    for (const QString& name : order) {
+        QTest::keyClick(fixture.form->windowHandle(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), name);
+    }
+    for (const char* name : {"Led1", "meter1", "Label1", "Label2", "StaticText1"})
+        QCOMPARE(fixture.child<QWidget>(name)->focusPolicy(), Qt::NoFocus);
+}
+
+void TestMainWindowStartup::storedCountIsBroughtIntoRange_data() {
+    QTest::addColumn<QByteArray>("iniText");
+    QTest::addColumn<int>("count");
+
+    QTest::newRow("0 gives 2") << QByteArray("[Tap]\nTapParam=0\n") << 2;
+    QTest::newRow("-5 gives 2") << QByteArray("[Tap]\nTapParam=-5\n") << 2;
+    QTest::newRow("1 gives 2") << QByteArray("[Tap]\nTapParam=1\n") << 2;
+    QTest::newRow("exactly 2 stays 2") << QByteArray("[Tap]\nTapParam=2\n") << 2;
+    QTest::newRow("0x10 gives 16") << QByteArray("[Tap]\nTapParam=0x10\n") << 16;
+    QTest::newRow("48 stays 48") << QByteArray("[Tap]\nTapParam=48\n") << 48;
+    QTest::newRow("49 gives 48") << QByteArray("[Tap]\nTapParam=49\n") << 48;
+    QTest::newRow("letters give the default 6") << QByteArray("[Tap]\nTapParam=abc\n") << 6;
+    QTest::newRow("only a Layout section gives 6")
+        << QByteArray("[Layout]\nTop=10\nLeft=20\n") << 6;
+}
+
+void TestMainWindowStartup::storedCountIsBroughtIntoRange() {
+    QFETCH(QByteArray, iniText);
+    QFETCH(int, count);
+
+    FormFixture fixture(iniText);
+    QCOMPARE(fixture.child<TrackBar>("GBar1")->position(), count);
+    QCOMPARE(fixture.form->Engine().TapParam(), count);
+    QCOMPARE(fixture.form->Engine().Countdown(), count);
+    QCOMPARE(fixture.child<QLabel>("Label1")->text(), QString::number(count));
+    QCOMPARE(fixture.child<BarMeter>("meter1")->maximum(), count);
+    QCOMPARE(fixture.child<BarMeter>("meter1")->percentText(), QStringLiteral("100%"));
+}
+
+void TestMainWindowStartup::keepOnScreenRule_data() {
+    QTest::addColumn<QPoint>("stored");
+    QTest::addColumn<QPoint>("kept");
+
+    // An 800 x 600 screen and a window of 371 x 227 with its frame.
+    QTest::newRow("Left 429 stays") << QPoint(429, 100) << QPoint(429, 100);
+    QTest::newRow("Left 430 is centred") << QPoint(430, 100) << QPoint(215, 100);
+    QTest::newRow("Top 373 stays") << QPoint(200, 373) << QPoint(200, 373);
+    QTest::newRow("Top 374 is centred") << QPoint(200, 374) << QPoint(200, 187);
+    QTest::newRow("both beyond are centred") << QPoint(2000, 900) << QPoint(215, 187);
+    QTest::newRow("negative stays") << QPoint(-300, -50) << QPoint(-300, -50);
+}
+
+void TestMainWindowStartup::keepOnScreenRule() {
+    QFETCH(QPoint, stored);
+    QFETCH(QPoint, kept);
+    QCOMPARE(KeptOnScreen(stored, QSize(371, 227), QSize(800, 600)), kept);
+}
+
+void TestMainWindowStartup::storedPositionIsKeptOnScreen_data() {
+    QTest::addColumn<int>("leftBeyondLimit"); // stored Left - (SW - W)
+    QTest::addColumn<int>("topBeyondLimit");  // stored Top - (SH - H)
+    QTest::addColumn<bool>("leftCentred");
+    QTest::addColumn<bool>("topCentred");
+
+    QTest::newRow("Left exactly SW - W stays") << 0 << -100 << false << false;
+    QTest::newRow("Left SW - W + 1 is centred") << 1 << -100 << true << false;
+    QTest::newRow("Top exactly SH - H stays") << -100 << 0 << false << false;
+    QTest::newRow("Top SH - H + 1 is centred") << -100 << 1 << false << true;
+}
+
+void TestMainWindowStartup::storedPositionIsKeptOnScreen() {
+    QFETCH(int, leftBeyondLimit);
+    QFETCH(int, topBeyondLimit);
+    QFETCH(bool, leftCentred);
+    QFETCH(bool, topCentred);
+
+    // The outer size, frame included, as the platform reports it once the window is shown.
+    FormFixture probe;
+    probe.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(probe.form.get()));
+    const QSize outer = probe.form->frameGeometry().size();
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+
+    const int left = screen.width() - outer.width() + leftBeyondLimit;
+    const int top = screen.height() - outer.height() + topBeyondLimit;
+    FormFixture fixture(QStringLiteral("[Layout]\nTop=%1\nLeft=%2\n").arg(top).arg(left).toUtf8());
+    fixture.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fixture.form.get()));
+    const int expectedLeft = leftCentred ? screen.width() / 2 - outer.width() / 2 : left;
+    const int expectedTop = topCentred ? screen.height() / 2 - outer.height() / 2 : top;
+    QCOMPARE(fixture.form->pos(), QPoint(expectedLeft, expectedTop));
+}
+
+void TestMainWindowStartup::closingWritesTheThreeKeysInOrder() {
+    FormFixture fixture("[Tap]\nTapParam=12\n[Layout]\nTop=-30\nLeft=-40\n");
+    QVERIFY(fixture.showActive());
+    QCOMPARE(fixture.form->pos(), QPoint(-40, -30)); // a negative position stays
+    fixture.form->move(123, 45);
+    QVERIFY(fixture.form->close());
+
+    QFile file(fixture.iniPath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    lines.removeAll(QString());
+    QCOMPARE(lines, QStringList({"[Tap]", "TapParam=12", "[Layout]", "Top=45", "Left=123"}));
+}
+
+void TestMainWindowStartup::failedSaveIsReportedAndTheWindowStillCloses() {
+    FormFixture fixture;
+    const QString unwritable = fixture.dir.filePath(QStringLiteral("missing/tap.ini"));
+    TForm1 form(TForm1Setup{unwritable.toStdString(), fixture.clocks.Source()});
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    errorBoxTexts.clear();
+    QVERIFY(form.close());
+    QVERIFY(!form.isVisible());
+    QCOMPARE(errorBoxTexts, QStringList{QStringLiteral("Unable to write to %1.").arg(unwritable)});
+}
+
+QTEST_MAIN(TestMainWindowStartup)
+#include "tst_mainwindow_startup.moc"
