@@ -204,10 +204,13 @@ void TForm1::Timer1Timer() {
 }
 
 void TForm1::ShowTexts() {
-    Led1->setCaption(QString::fromStdString(engine_.TempoText()));
+    const QString tempo = QString::fromStdString(engine_.TempoText());
+    Led1->setCaption(tempo);
     const QString beatLength = QString::fromStdString(engine_.MsText());
     StaticText1->setText(beatLength);
-    // Its accessible name says what the box is; screen readers find the length here.
+    // Their accessible names say what the controls are; screen readers find the values in
+    // the descriptions, which the desktop's accessibility bridge passes on for any role.
+    Led1->setAccessibleDescription(tempo);
     StaticText1->setAccessibleDescription(beatLength);
     ShowNoteDelays();
 }

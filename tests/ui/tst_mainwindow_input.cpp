@@ -484,6 +484,7 @@ void TestMainWindowInput::shownValuesAreAccessible() {
         return QAccessible::queryAccessibleInterface(fixture.child<QWidget>(control))->text(kind);
     };
     QCOMPARE(text("Led1", QAccessible::Value), QStringLiteral("150.00"));
+    QCOMPARE(text("Led1", QAccessible::Description), QStringLiteral("150.00"));
     QCOMPARE(text("StaticText1", QAccessible::Description), QStringLiteral("400 ms"));
     QCOMPARE(text("meter1", QAccessible::Value), QStringLiteral("83%"));
     QCOMPARE(text("GBar1", QAccessible::Value), QStringLiteral("6"));
