@@ -135,7 +135,7 @@ void TrackBar::drawFocus(QPainter& painter) const {
 }
 
 void TrackBar::moveBy(int delta) {
-    moveTo(std::clamp(position_ + delta, minimum_, maximum_));
+    moveTo(position_ + delta);
 }
 
 void TrackBar::moveTo(int position) {
