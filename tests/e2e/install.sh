@@ -34,6 +34,9 @@ if [ "$(id -u)" -eq 0 ]; then
     e2e_require setpriv
     chmod 0755 "$E2E_TMP" # the ordinary user must reach the prefix and the a11y helper
     chmod -R go+rX "$system_prefix"
+    # The checkout itself may sit in a folder only root can enter.
+    E2E_A11Y_DUMP="$E2E_TMP/a11y_dump.py"
+    install -m 0644 "$(dirname "$0")/a11y_dump.py" "$E2E_A11Y_DUMP"
     # Run-time and home folders of the ordinary user, and its own session bus.
     export XDG_RUNTIME_DIR="$E2E_TMP/nobody-runtime" HOME="$E2E_TMP/nobody-home"
     mkdir -m 0700 "$XDG_RUNTIME_DIR" "$HOME"

@@ -424,6 +424,8 @@ e2e_start_a11y() {
 }
 
 # The accessibility tree of the running program: "role | name | text" lines, indented by depth.
+# E2E_A11Y_DUMP may name a copy that an ordinary user can read (the source tree may not be).
 e2e_a11y_tree() {
-    timeout 10 "${E2E_RUN_AS[@]}" /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/a11y_dump.py" "$APP_PID"
+    local dump=${E2E_A11Y_DUMP:-$(dirname "${BASH_SOURCE[0]}")/a11y_dump.py}
+    timeout 10 "${E2E_RUN_AS[@]}" /usr/bin/python3 "$dump" "$APP_PID"
 }
