@@ -20,6 +20,7 @@
 #include <string>
 
 class BarMeter;
+class IniFile;
 class LedDisplay;
 class QCheckBox;
 class QKeyEvent;
@@ -51,7 +52,6 @@ public:
     void WriteIni();
 
     const TTapEngine& Engine() const { return engine_; }
-    std::string SettingsPath() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -88,6 +88,7 @@ private:
     void SetStayOnTop(bool onTop);
     void KeepOnScreen();
     void KeepOnScreenWithFrame();
+    IniFile SettingsFile() const;
 
     LedDisplay* Led1 = nullptr;
     BarMeter* meter1 = nullptr;

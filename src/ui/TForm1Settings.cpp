@@ -16,13 +16,13 @@ QSize PrimaryScreenSize() {
 
 } // namespace
 
-std::string TForm1::SettingsPath() const {
+IniFile TForm1::SettingsFile() const {
     // tap.ini beside the executable, its path built anew for each read and write.
-    return settingsPath_.empty() ? SettingsFilePath() : settingsPath_;
+    return settingsPath_.empty() ? ::SettingsFile() : IniFile(settingsPath_);
 }
 
 void TForm1::ReadIni() {
-    const IniFile ini(SettingsPath());
+    const IniFile ini = SettingsFile();
     engine_.StoreTapParam(ini.ReadInteger("Tap", "TapParam", 6));
     move(x(), ini.ReadInteger("Layout", "Top", 100));
     move(ini.ReadInteger("Layout", "Left", 200), y());
@@ -30,7 +30,7 @@ void TForm1::ReadIni() {
 }
 
 void TForm1::WriteIni() {
-    IniFile ini(SettingsPath());
+    IniFile ini = SettingsFile();
     ini.WriteInteger("Tap", "TapParam", engine_.TapParam());
     ini.WriteInteger("Layout", "Top", y());
     ini.WriteInteger("Layout", "Left", x());

@@ -3,6 +3,7 @@
 
 #include "BarMeter.h"
 #include "ErrorBox.h"
+#include "IniSystem.h"
 #include "KeepOnScreen.h"
 #include "LedDisplay.h"
 #include "ReportingButton.h"
@@ -15,6 +16,54 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace {
+
+int failingCall = 0; // which call of the faulty function fails, counted from 0
+int callsSoFar = 0;
+
+int RenameFailsOnce(const char* from, const char* to) {
+    if (callsSoFar++ == failingCall) {
+        errno = EIO;
+        return -1;
+    }
+    return ::rename(from, to);
+}
+
+// One write takes three bytes and then finds the disk full; the others go through.
+ssize_t WriteFailsOncePartWay(int fd, const void* buffer, size_t count) {
+    if (callsSoFar++ == failingCall) {
+        ::write(fd, buffer, count < 3 ? count : 3);
+        errno = ENOSPC;
+        return -1;
+    }
+    return ::write(fd, buffer, count);
+}
+
+// A folder where no temporary file may be made, so each key is updated in place.
+int MkostempRefused(char*, int) {
+    errno = EACCES;
+    return -1;
+}
+
+ssize_t ReadlinkFails(const char*, char*, size_t) {
+    errno = ENOENT;
+    return -1;
+}
+
+// Puts the real system calls back when a test that replaced some of them ends.
+class SystemCallsRestorer {
+public:
+    SystemCallsRestorer() = default;
+    SystemCallsRestorer(const SystemCallsRestorer&) = delete;
+    SystemCallsRestorer& operator=(const SystemCallsRestorer&) = delete;
+    ~SystemCallsRestorer() { ini::SystemCalls() = ini::DefaultSystemCalls(); }
+};
+
+} // namespace
 
 class TestMainWindowStartup : public QObject {
     Q_OBJECT
@@ -36,6 +85,9 @@ private slots:
     void storedPositionIsKeptOnScreen();
     void closingWritesTheThreeKeysInOrder();
     void failedSaveIsReportedAndTheWindowStillCloses();
+    void failedSaveKeepsTheKeysWrittenBeforeIt_data();
+    void failedSaveKeepsTheKeysWrittenBeforeIt();
+    void unknownProgramFolderGivesDefaultsAndSavesNowhere();
 
 private:
     QStringList errorBoxTexts;
@@ -278,6 +330,92 @@ void TestMainWindowStartup::failedSaveIsReportedAndTheWindowStillCloses() {
     QVERIFY(form.close());
     QVERIFY(!form.isVisible());
     QCOMPARE(errorBoxTexts, QStringList{QStringLiteral("Unable to write to %1.").arg(unwritable)});
+}
+
+void TestMainWindowStartup::failedSaveKeepsTheKeysWrittenBeforeIt_data() {
+    QTest::addColumn<int>("failingKey"); // 0 TapParam, 1 Top, 2 Left
+    QTest::addColumn<bool>("inPlace");
+
+    QTest::newRow("rename refused at TapParam") << 0 << false;
+    QTest::newRow("rename refused at Top") << 1 << false;
+    QTest::newRow("rename refused at Left") << 2 << false;
+    QTest::newRow("in place, disk full part-way at TapParam") << 0 << true;
+    QTest::newRow("in place, disk full part-way at Top") << 1 << true;
+    QTest::newRow("in place, disk full part-way at Left") << 2 << true;
+}
+
+// The keys saved before the failing one keep their new values, the rest of the file stays as it
+// was, and the close reports the error.
+void TestMainWindowStartup::failedSaveKeepsTheKeysWrittenBeforeIt() {
+    QFETCH(int, failingKey);
+    QFETCH(bool, inPlace);
+
+    const QByteArray before =
+        "; kept\n[Tap]\nTapParam=0x0C\n[Layout]\nTop=-30\nLeft=-40\n[Z]\nz=1\n";
+    FormFixture fixture(before);
+    QVERIFY(fixture.showActive());
+    fixture.form->move(123, 45);
+
+    const SystemCallsRestorer restorer;
+    ini::SystemCallTable& calls = ini::SystemCalls();
+    failingCall = failingKey;
+    callsSoFar = 0;
+    if (inPlace) {
+        calls.mkostemp = MkostempRefused;
+        calls.write = WriteFailsOncePartWay;
+    } else {
+        calls.rename = RenameFailsOnce;
+    }
+    errorBoxTexts.clear();
+    QVERIFY(fixture.form->close());
+    QCOMPARE(errorBoxTexts,
+             QStringList{QStringLiteral("Unable to write to %1.").arg(fixture.iniPath)});
+
+    const std::pair<QByteArray, QByteArray> changes[] = {
+        {"TapParam=0x0C", "TapParam=12"}, {"Top=-30", "Top=45"}, {"Left=-40", "Left=123"}};
+    QByteArray expected = before;
+    for (int key = 0; key < failingKey; ++key)
+        expected.replace(changes[key].first, changes[key].second);
+    QFile file(fixture.iniPath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), expected);
+    QCOMPARE(QDir(fixture.dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"tap.ini"});
+}
+
+// Without the program's folder the window starts with the defaults, even beside a tap.ini in
+// the working folder, and the close says why nothing was saved instead of writing there.
+void TestMainWindowStartup::unknownProgramFolderGivesDefaultsAndSavesNowhere() {
+    FormFixture fixture;
+    const QByteArray stored = "[Tap]\nTapParam=20\n[Layout]\nTop=7\nLeft=9\n";
+    {
+        QFile file(fixture.iniPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(stored), stored.size());
+    }
+    const QString workingFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(fixture.dir.path()));
+    const SystemCallsRestorer restorer;
+    ini::SystemCalls().readlink = ReadlinkFails;
+
+    TForm1 form(TForm1Setup{{}, fixture.clocks.Source()});
+    const QPoint position = form.pos();
+    const int count = form.Engine().TapParam();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    errorBoxTexts.clear();
+    QVERIFY(form.close());
+    QVERIFY(QDir::setCurrent(workingFolder));
+
+    QCOMPARE(position, QPoint(200, 100));
+    QCOMPARE(count, 6);
+    QCOMPARE(errorBoxTexts,
+             QStringList{"Unable to write to tap.ini: the program's folder cannot be found."});
+    QFile file(fixture.iniPath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), stored);
+    QCOMPARE(QDir(fixture.dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"tap.ini"});
 }
 
 QTEST_MAIN(TestMainWindowStartup)

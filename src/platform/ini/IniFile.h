@@ -1,21 +1,30 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
-// Raised when a value cannot be saved; what() is "Unable to write to <path>".
+// Raised when a value cannot be saved; what() is "Unable to write to <path>", followed by
+// ": <reason>" when the path itself is not known.
 class IniFileError : public std::runtime_error {
 public:
-    explicit IniFileError(const std::string& path);
+    explicit IniFileError(const std::string& path, const std::string& reason = {});
 };
 
 // An INI file read and updated one key at a time. Nothing is kept open between calls: each
-// read loads the file, each write replaces it whole and crash-safely, changing only its key.
+// read loads the file, each write updates it and changes only its key. A write replaces the
+// file crash-safely (temporary file, flush, rename) and keeps its owner, group and mode; where
+// no temporary file may be made beside it, or the replacement could not be given the owner,
+// the file is updated in place instead, without ever being left half-written by a failure.
 class IniFile {
 public:
     explicit IniFile(std::string path);
+
+    // A file whose place is not known: reads give their fallbacks and writes fail with
+    // "Unable to write to <name>: <reason>". Nothing is read or written anywhere else.
+    static IniFile Unplaced(std::string name, std::string reason);
 
     const std::string& Path() const { return path_; }
 
@@ -30,7 +39,13 @@ public:
 
 private:
     std::string path_;
+    std::string unplacedReason_; // empty while the path is known
 };
 
-// The settings file: "tap.ini" in the folder of the running executable.
-std::string SettingsFilePath();
+// The settings file: "tap.ini" in the folder of the running executable; nothing when that
+// folder cannot be found.
+std::optional<std::string> SettingsFilePath();
+
+// The settings file to read and write. When the program's folder cannot be found it is
+// unplaced: reads give the defaults and a save reports that, rather than writing elsewhere.
+IniFile SettingsFile();

@@ -6,6 +6,9 @@
 #include <QTest>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <functional>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,35 +61,155 @@ int RenameFails(const char*, const char*) {
     return -1;
 }
 
+// A disk that takes the first few bytes, fails the next write and then works again: the write
+// that goes wrong part-way through an update in place, after which the old bytes go back.
+ssize_t WriteFailsOncePartWay(int fd, const void* buffer, size_t count) {
+    switch (writesSoFar++) {
+    case 0:
+        return ::write(fd, buffer, count < 7 ? count : 7);
+    case 1:
+        errno = ENOSPC;
+        return -1;
+    default:
+        return ::write(fd, buffer, count);
+    }
+}
+
+// A folder where no temporary file may be made.
+int MkostempRefused(char*, int) {
+    errno = EACCES;
+    return -1;
+}
+
+int FchownRefused(int, uid_t, gid_t) {
+    errno = EPERM;
+    return -1;
+}
+
+// A disk that fills while room is reserved: the file has grown by two bytes when it fails.
+int ReserveFillsDisk(int fd, off_t, off_t) {
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && ::ftruncate(fd, status.st_size + 2) != 0) {
+        return EIO;
+    }
+    return ENOSPC;
+}
+
+int TruncateFails(int, off_t) {
+    errno = EIO;
+    return -1;
+}
+
+ssize_t ReadlinkFails(const char*, char*, size_t) {
+    errno = ENOENT;
+    return -1;
+}
+
+ssize_t ReadlinkRelative(const char*, char* buffer, size_t size) {
+    const char relative[] = "build/ritmova";
+    const size_t length = sizeof relative - 1 < size ? sizeof relative - 1 : size;
+    std::copy(relative, relative + length, buffer);
+    return static_cast<ssize_t>(length);
+}
+
+// How a save reaches the file: replaced crash-safely, or updated in place because no temporary
+// file may be made beside it, or because a replacement could not be given the file's owner
+// (root can, so the refusal is injected; the file then belongs to uid/gid 65534).
+enum class Route { Replace, NoTemporaryFile, OwnerNotGiven };
+
+// Sets up the route for the file at path; false when it needs root and this is not root.
+bool PrepareRoute(Route route, const QString& path) {
+    ini::SystemCallTable& calls = ini::SystemCalls();
+    switch (route) {
+    case Route::Replace:
+        return true;
+    case Route::NoTemporaryFile:
+        calls.mkostemp = MkostempRefused;
+        return true;
+    case Route::OwnerNotGiven:
+        calls.fchown = FchownRefused;
+        return ::getuid() == 0 && ::chown(path.toLocal8Bit().constData(), 65534, 65534) == 0;
+    }
+    return false;
+}
+
+struct stat StatusOf(const QString& path) {
+    struct stat status {};
+    if (::stat(path.toLocal8Bit().constData(), &status) != 0) {
+        status.st_ino = 0;
+    }
+    return status;
+}
+
+// Holds the file open, so that its inode cannot be given to a new file, and tells whether a
+// path still names that same file: an update in place keeps it, a replacement does not.
+class SameFileWatch {
+public:
+    explicit SameFileWatch(const QString& path)
+        : fd_(::open(path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC)) {}
+    SameFileWatch(const SameFileWatch&) = delete;
+    SameFileWatch& operator=(const SameFileWatch&) = delete;
+    ~SameFileWatch() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    bool StillNames(const QString& path) const {
+        struct stat watched {};
+        const struct stat now = StatusOf(path);
+        return fd_ >= 0 && ::fstat(fd_, &watched) == 0 && watched.st_ino == now.st_ino &&
+               watched.st_dev == now.st_dev;
+    }
+
+private:
+    int fd_;
+};
+
 void WriteThreeKeys(IniFile& file, int tapParam, int top, int left) {
     file.WriteInteger("Tap", "TapParam", tapParam);
     file.WriteInteger("Layout", "Top", top);
     file.WriteInteger("Layout", "Left", left);
 }
 
-// Runs the write as uid/gid 65534 (nobody) in a child, since root writes to any folder.
-// Returns the child's verdict: 0 the exact error, 1 no error, 2 another text, 3 unreachable.
-int WriteAsNobody(const QString& path, const QString& folder) {
-    const std::string file = path.toStdString();
+constexpr int kUnreachable = 3;
+
+// Runs body in a forked child as uid/gid 65534 (nobody) without other groups, since root writes
+// to any folder; the child's exit status is body's result, or kUnreachable when the child
+// cannot become nobody or cannot reach folder.
+int RunAsNobody(const QString& folder, const std::function<int()>& body) {
     const std::string directory = folder.toStdString();
     const pid_t child = ::fork();
     if (child == 0) {
-        if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-            ::_exit(3);
+        if (::getuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            ::_exit(kUnreachable);
         }
         if (::access(directory.c_str(), X_OK) != 0) {
-            ::_exit(3);
+            ::_exit(kUnreachable);
         }
-        try {
-            IniFile(file).WriteInteger("Tap", "TapParam", 7);
-        } catch (const IniFileError& error) {
-            ::_exit(std::string(error.what()) == "Unable to write to " + file ? 0 : 2);
-        }
-        ::_exit(1);
+        ::_exit(body());
     }
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 5;
+}
+
+// The outcome of a save: 0 the exact error for path, 1 no error, 2 another text.
+int SaveOutcome(const std::string& path, const std::function<void(IniFile&)>& save) {
+    try {
+        IniFile file(path);
+        save(file);
+    } catch (const IniFileError& error) {
+        return std::string(error.what()) == "Unable to write to " + path ? 0 : 2;
+    }
+    return 1;
+}
+
+int WriteAsNobody(const QString& path, const QString& folder) {
+    const std::string file = path.toStdString();
+    return RunAsNobody(folder, [&file] {
+        return SaveOutcome(file, [](IniFile& ini) { ini.WriteInteger("Tap", "TapParam", 7); });
+    });
 }
 
 } // namespace
@@ -98,18 +221,27 @@ class TestIniFile : public QObject {
 
 private slots:
     void init();
+    void cleanup();
     void readsStoredOrDefaults_data();
     void readsStoredOrDefaults();
     void keepsForeignContent_data();
     void keepsForeignContent();
     void createsNewFileInWriteOrder();
+    void newFileModeFollowsTheUmask_data();
+    void newFileModeFollowsTheUmask();
     void keepsPermissions();
+    void keepsOwnerGroupAndMode_data();
+    void keepsOwnerGroupAndMode();
     void updatesLinkTarget();
     void createsDanglingLinkTarget();
     void failedSaveChangesNothing_data();
     void failedSaveChangesNothing();
     void failsInFolderNotWritable();
+    void ordinaryUserSavesWritableFile_data();
+    void ordinaryUserSavesWritableFile();
     void settingsFileBesideExecutable();
+    void unknownProgramFolderWritesNowhere_data();
+    void unknownProgramFolderWritesNowhere();
 
 private:
     QString Path() const { return folder_->filePath("tap.ini"); }
@@ -119,6 +251,11 @@ private:
 void TestIniFile::init() {
     folder_ = std::make_unique<QTemporaryDir>();
     QVERIFY(folder_->isValid());
+}
+
+// Every test that replaces system calls gets the real ones back, even when a check failed.
+void TestIniFile::cleanup() {
+    ini::SystemCalls() = ini::DefaultSystemCalls();
 }
 
 enum class Setup { Missing, Content, Directory, DanglingLink, ReadOnly };
@@ -179,19 +316,28 @@ void TestIniFile::readsStoredOrDefaults() {
 
 void TestIniFile::keepsForeignContent_data() {
     QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("route");
     for (const char* name :
          {"foreign-crlf-bom", "no-layout-no-final-newline", "repeated-sections-and-keys"}) {
-        QTest::newRow(name) << QString(INI_TEST_DATA_DIR "/") + name;
+        const QString fixture = QString(INI_TEST_DATA_DIR "/") + name;
+        QTest::newRow(name) << fixture << static_cast<int>(Route::Replace);
+        QTest::newRow(qPrintable(QString(name) + ", in place"))
+            << fixture << static_cast<int>(Route::NoTemporaryFile);
     }
 }
 
+// The same bytes whichever way the file is saved; only an update in place keeps the inode.
 void TestIniFile::keepsForeignContent() {
     QFETCH(QString, fixture);
+    QFETCH(int, route);
     QVERIFY(QFile::copy(fixture + ".ini", Path()));
+    const SameFileWatch original(Path());
+    QVERIFY(PrepareRoute(static_cast<Route>(route), Path()));
     IniFile file(Path().toStdString());
     WriteThreeKeys(file, 24, -1080, 1930);
     QCOMPARE(ReadBytes(Path()), ReadBytes(fixture + ".ref"));
     QCOMPARE(Entries(folder_->path()), QStringList{"tap.ini"});
+    QCOMPARE(original.StillNames(Path()), route != static_cast<int>(Route::Replace));
 }
 
 void TestIniFile::createsNewFileInWriteOrder() {
@@ -206,6 +352,26 @@ void TestIniFile::createsNewFileInWriteOrder() {
     QCOMPARE(Entries(folder_->path()), QStringList{"tap.ini"});
 }
 
+void TestIniFile::newFileModeFollowsTheUmask_data() {
+    QTest::addColumn<uint>("mask");
+    QTest::addColumn<uint>("mode");
+    QTest::newRow("umask 022 gives 0644") << 022u << 0644u;
+    QTest::newRow("umask 002 gives 0664") << 002u << 0664u;
+    QTest::newRow("umask 027 gives 0640") << 027u << 0640u;
+    QTest::newRow("umask 077 gives 0600") << 077u << 0600u;
+}
+
+void TestIniFile::newFileModeFollowsTheUmask() {
+    QFETCH(uint, mask);
+    QFETCH(uint, mode);
+    const mode_t oldMask = ::umask(mask);
+    IniFile file(Path().toStdString());
+    file.WriteInteger("Tap", "TapParam", 6);
+    const mode_t maskAfter = ::umask(oldMask);
+    QCOMPARE(StatusOf(Path()).st_mode & 07777, mode);
+    QCOMPARE(static_cast<uint>(maskAfter), mask);
+}
+
 void TestIniFile::keepsPermissions() {
     QVERIFY(WriteBytes(Path(), kStored));
     QCOMPARE(::chmod(Path().toLocal8Bit().constData(), 0620), 0);
@@ -215,6 +381,42 @@ void TestIniFile::keepsPermissions() {
     QCOMPARE(::stat(Path().toLocal8Bit().constData(), &status), 0);
     QCOMPARE(status.st_mode & 07777, 0620u);
     QCOMPARE(file.ReadInteger("Tap", "TapParam", 6), 9);
+}
+
+void TestIniFile::keepsOwnerGroupAndMode_data() {
+    QTest::addColumn<int>("route");
+    QTest::addColumn<uint>("mode");
+    QTest::newRow("root gives the replacement the owner of the file")
+        << static_cast<int>(Route::Replace) << 0640u;
+    QTest::newRow("root keeps set-id bits, which a change of owner clears")
+        << static_cast<int>(Route::Replace) << 06750u;
+    QTest::newRow("owner that cannot be given: updated in place")
+        << static_cast<int>(Route::OwnerNotGiven) << 0640u;
+}
+
+// A run under sudo saving the user's file leaves it the user's, with its mode.
+void TestIniFile::keepsOwnerGroupAndMode() {
+    QFETCH(int, route);
+    QFETCH(uint, mode);
+    if (::getuid() != 0) {
+        QSKIP("only root can give a file to uid 65534");
+    }
+    const QByteArray path = Path().toLocal8Bit();
+    QVERIFY(WriteBytes(Path(), kStored));
+    QCOMPARE(::chown(path.constData(), 65534, 65534), 0);
+    QCOMPARE(::chmod(path.constData(), mode), 0);
+    const SameFileWatch original(Path());
+    QVERIFY(PrepareRoute(static_cast<Route>(route), Path()));
+
+    IniFile file(path.toStdString());
+    WriteThreeKeys(file, 9, 8, 7);
+    const struct stat status = StatusOf(Path());
+    QCOMPARE(status.st_uid, uid_t{65534});
+    QCOMPARE(status.st_gid, gid_t{65534});
+    QCOMPARE(status.st_mode & 07777, mode);
+    QCOMPARE(original.StillNames(Path()), route == static_cast<int>(Route::OwnerNotGiven));
+    QCOMPARE(ReadBytes(Path()), QByteArray("; kept\n[Tap]\nTapParam=9\n[Layout]\nTop=8\nLeft=7\n"));
+    QCOMPARE(Entries(folder_->path()), QStringList{"tap.ini"});
 }
 
 void TestIniFile::updatesLinkTarget() {
@@ -244,22 +446,51 @@ enum class Fault {
     DiskFull,
     FlushFails,
     ModeFails,
-    RenameFails
+    RenameFails,
+    WriteFailsOncePartWay,
+    DiskFillsWhileReserving,
+    CutFails
 };
 
 void TestIniFile::failedSaveChangesNothing_data() {
     QTest::addColumn<int>("fault");
-    QTest::newRow("file without write bits") << static_cast<int>(Fault::NoWriteBits);
-    QTest::newRow("path is a directory") << static_cast<int>(Fault::Directory);
-    QTest::newRow("disk full part-way") << static_cast<int>(Fault::DiskFullPartWay);
-    QTest::newRow("disk full at the first byte") << static_cast<int>(Fault::DiskFull);
-    QTest::newRow("flush fails") << static_cast<int>(Fault::FlushFails);
-    QTest::newRow("permissions cannot be set") << static_cast<int>(Fault::ModeFails);
-    QTest::newRow("rename fails") << static_cast<int>(Fault::RenameFails);
+    QTest::addColumn<int>("route");
+    QTest::addColumn<int>("value"); // TapParam is 12: 7 makes the text shorter, 123456 longer
+
+    const auto row = [](const char* tag, Fault fault, Route route, int value) {
+        QTest::newRow(tag) << static_cast<int>(fault) << static_cast<int>(route) << value;
+    };
+    row("file without write bits", Fault::NoWriteBits, Route::Replace, 7);
+    row("path is a directory", Fault::Directory, Route::Replace, 7);
+    row("disk full part-way", Fault::DiskFullPartWay, Route::Replace, 7);
+    row("disk full at the first byte", Fault::DiskFull, Route::Replace, 7);
+    row("flush fails", Fault::FlushFails, Route::Replace, 7);
+    row("permissions cannot be set", Fault::ModeFails, Route::Replace, 7);
+    row("rename fails", Fault::RenameFails, Route::Replace, 7);
+
+    row("in place: file without write bits", Fault::NoWriteBits, Route::NoTemporaryFile, 7);
+    row("in place: disk fills while room for a longer text is reserved",
+        Fault::DiskFillsWhileReserving, Route::NoTemporaryFile, 123456);
+    row("in place: disk full at the first byte, longer text", Fault::DiskFull,
+        Route::NoTemporaryFile, 123456);
+    row("in place: disk full at the first byte, shorter text", Fault::DiskFull,
+        Route::NoTemporaryFile, 7);
+    row("in place: write fails part-way, longer text", Fault::WriteFailsOncePartWay,
+        Route::NoTemporaryFile, 123456);
+    row("in place: write fails part-way, shorter text", Fault::WriteFailsOncePartWay,
+        Route::NoTemporaryFile, 7);
+    row("in place: flush fails", Fault::FlushFails, Route::NoTemporaryFile, 123456);
+    row("in place: cutting the shorter text fails", Fault::CutFails, Route::NoTemporaryFile, 7);
+    row("owner not given, in place: disk fills while reserving", Fault::DiskFillsWhileReserving,
+        Route::OwnerNotGiven, 123456);
+    row("owner not given, in place: write fails part-way", Fault::WriteFailsOncePartWay,
+        Route::OwnerNotGiven, 7);
 }
 
 void TestIniFile::failedSaveChangesNothing() {
     QFETCH(int, fault);
+    QFETCH(int, route);
+    QFETCH(int, value);
     const SystemCallsRestorer restorer;
     ini::SystemCallTable& calls = ini::SystemCalls();
     writesSoFar = 0;
@@ -267,7 +498,12 @@ void TestIniFile::failedSaveChangesNothing() {
         QVERIFY(QDir(folder_->path()).mkpath("tap.ini/inside"));
     } else {
         QVERIFY(WriteBytes(Path(), kStored));
+        if (!PrepareRoute(static_cast<Route>(route), Path())) {
+            QSKIP("only root can give a file to uid 65534");
+        }
     }
+    const struct stat statusBefore = StatusOf(Path());
+    const SameFileWatch original(Path());
     switch (static_cast<Fault>(fault)) {
     case Fault::NoWriteBits:
         QCOMPARE(::chmod(Path().toLocal8Bit().constData(), 0444), 0);
@@ -289,12 +525,21 @@ void TestIniFile::failedSaveChangesNothing() {
     case Fault::RenameFails:
         calls.rename = RenameFails;
         break;
+    case Fault::WriteFailsOncePartWay:
+        calls.write = WriteFailsOncePartWay;
+        break;
+    case Fault::DiskFillsWhileReserving:
+        calls.posix_fallocate = ReserveFillsDisk;
+        break;
+    case Fault::CutFails:
+        calls.ftruncate = TruncateFails;
+        break;
     }
     const QStringList entriesBefore = Entries(folder_->path());
     const std::string path = Path().toStdString();
     IniFile file(path);
     try {
-        file.WriteInteger("Tap", "TapParam", 7);
+        file.WriteInteger("Tap", "TapParam", value);
         QFAIL("the save reported success");
     } catch (const IniFileError& error) {
         QCOMPARE(std::string(error.what()), "Unable to write to " + path);
@@ -305,6 +550,10 @@ void TestIniFile::failedSaveChangesNothing() {
         QCOMPARE(Entries(Path()), QStringList{"inside"});
     } else {
         QCOMPARE(ReadBytes(Path()), kStored);
+        QVERIFY(original.StillNames(Path()));
+        const struct stat status = StatusOf(Path());
+        QCOMPARE(status.st_uid, statusBefore.st_uid);
+        QCOMPARE(status.st_gid, statusBefore.st_gid);
     }
 }
 
@@ -313,16 +562,91 @@ void TestIniFile::failsInFolderNotWritable() {
     QCOMPARE(::chmod(folder.toLocal8Bit().constData(), 0555), 0);
     const int verdict = WriteAsNobody(Path(), folder);
     QCOMPARE(::chmod(folder.toLocal8Bit().constData(), 0700), 0);
-    if (verdict == 3) {
+    if (verdict == kUnreachable) {
         QSKIP("the temporary folder cannot be reached by uid 65534");
     }
     QCOMPARE(verdict, 0);
     QCOMPARE(Entries(folder), QStringList{});
 }
 
+void TestIniFile::ordinaryUserSavesWritableFile_data() {
+    QTest::addColumn<uint>("folderMode");
+    QTest::addColumn<uint>("fileMode");
+    QTest::addColumn<uint>("fileGroup");
+    // Both belong to root. In the first folder uid 65534 may make no temporary file; in the
+    // second it may, but cannot give its replacement root as owner.
+    QTest::newRow("writable file in a folder the user may not write") << 0755u << 0666u << 0u;
+    QTest::newRow("group-writable file of another user") << 0777u << 0664u << 65534u;
+}
+
+// The file is updated where it stands, keeping its owner, group and mode.
+void TestIniFile::ordinaryUserSavesWritableFile() {
+    QFETCH(uint, folderMode);
+    QFETCH(uint, fileMode);
+    QFETCH(uint, fileGroup);
+    if (::getuid() != 0) {
+        QSKIP("only root can set up files of root for uid 65534");
+    }
+    const QString folder = folder_->path();
+    const QByteArray path = Path().toLocal8Bit();
+    QVERIFY(WriteBytes(Path(), kStored));
+    QCOMPARE(::chown(path.constData(), 0, fileGroup), 0);
+    QCOMPARE(::chmod(path.constData(), fileMode), 0);
+    QCOMPARE(::chmod(folder.toLocal8Bit().constData(), folderMode), 0);
+    const std::string file = path.toStdString();
+    const int verdict = RunAsNobody(folder, [&file] {
+        return SaveOutcome(file, [](IniFile& ini) { WriteThreeKeys(ini, 9, -8, 1234); });
+    });
+    QCOMPARE(::chmod(folder.toLocal8Bit().constData(), 0700), 0);
+    if (verdict == kUnreachable) {
+        QSKIP("the temporary folder cannot be reached by uid 65534");
+    }
+    QCOMPARE(verdict, 1);
+    QCOMPARE(ReadBytes(Path()),
+             QByteArray("; kept\n[Tap]\nTapParam=9\n[Layout]\nTop=-8\nLeft=1234\n"));
+    const struct stat status = StatusOf(Path());
+    QCOMPARE(status.st_uid, uid_t{0});
+    QCOMPARE(status.st_gid, gid_t{fileGroup});
+    QCOMPARE(status.st_mode & 07777, fileMode);
+    QCOMPARE(Entries(folder), QStringList{"tap.ini"});
+}
+
 void TestIniFile::settingsFileBesideExecutable() {
     const QString expected = QCoreApplication::applicationDirPath() + "/tap.ini";
-    QCOMPARE(QString::fromStdString(SettingsFilePath()), expected);
+    QCOMPARE(QString::fromStdString(SettingsFilePath().value_or("")), expected);
+    QCOMPARE(QString::fromStdString(SettingsFile().Path()), expected);
+}
+
+void TestIniFile::unknownProgramFolderWritesNowhere_data() {
+    QTest::addColumn<bool>("relative");
+    QTest::newRow("the executable's path cannot be read") << false;
+    QTest::newRow("the executable's path is relative") << true;
+}
+
+// Without the program's folder, a tap.ini in the working folder is neither read nor written.
+void TestIniFile::unknownProgramFolderWritesNowhere() {
+    QFETCH(bool, relative);
+    QVERIFY(WriteBytes(Path(), kStored));
+    const QString workingFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder_->path()));
+    ini::SystemCalls().readlink = relative ? ReadlinkRelative : ReadlinkFails;
+
+    const bool pathUnknown = !SettingsFilePath().has_value();
+    IniFile file = SettingsFile();
+    const int tapParam = file.ReadInteger("Tap", "TapParam", 6);
+    QString error;
+    try {
+        file.WriteInteger("Tap", "TapParam", 7);
+    } catch (const IniFileError& raised) {
+        error = QString::fromStdString(raised.what());
+    }
+    QVERIFY(QDir::setCurrent(workingFolder));
+    QVERIFY(pathUnknown);
+    QCOMPARE(tapParam, 6);
+    QCOMPARE(error,
+             QStringLiteral("Unable to write to tap.ini: the program's folder cannot be found"));
+    QCOMPARE(ReadBytes(Path()), kStored);
+    QCOMPARE(Entries(folder_->path()), QStringList{"tap.ini"});
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)
