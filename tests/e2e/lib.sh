@@ -517,3 +517,53 @@ e2e_click_close_box() {
     done
     e2e_log "close box clicked $attempt time(s)"
 }
+
+# e2e_start_monitors: Xorg with the dummy video driver, whose RandR outputs are real monitors:
+# DUMMY1 at 0,0 and the primary DUMMY0 right of it, 1024 x 768 each, and openbox on them.
+e2e_start_monitors() {
+    e2e_require Xorg xrandr openbox wmctrl xdotool xprop xwininfo
+    [ -e /usr/lib/xorg/modules/drivers/dummy_drv.so ] ||
+        { e2e_log "SKIP: the dummy video driver is missing (xserver-xorg-video-dummy)"; exit "$E2E_SKIP"; }
+    local display_file="$E2E_TMP/display" config="$E2E_TMP/xorg.conf"
+    cat >"$config" <<'XORG'
+Section "Device"
+    Identifier "dummy"
+    Driver "dummy"
+    VideoRam 65536
+EndSection
+Section "Monitor"
+    Identifier "monitor"
+    HorizSync 5.0-1000.0
+    VertRefresh 5.0-200.0
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "dummy"
+    Monitor "monitor"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Virtual 2560 1024
+    EndSubSection
+EndSection
+XORG
+    : >"$display_file"
+    Xorg -config "$config" -logfile "$E2E_TMP/xorg.log" -nolisten tcp -noreset -displayfd 3 \
+        3>"$display_file" >"$E2E_TMP/xorg.out" 2>&1 &
+    E2E_PIDS+=($!)
+    e2e_wait_until 20 grep -q '^[0-9][0-9]*$' "$display_file" ||
+        fail "Xorg gave no display number within 20 s: $(grep '(EE)' "$E2E_TMP/xorg.log" | tail -n 3)"
+    DISPLAY=":$(head -n 1 "$display_file")"
+    export DISPLAY
+    unset XAUTHORITY WAYLAND_DISPLAY
+    xrandr --addmode DUMMY1 1024x768 &&
+        xrandr --output DUMMY1 --mode 1024x768 --pos 0x0 \
+            --output DUMMY0 --mode 1024x768 --pos 1024x0 --primary ||
+        fail "xrandr could not set up the two monitors"
+    mkdir -p "$E2E_TMP/xdg-config" "$E2E_TMP/xdg-cache"
+    XDG_CONFIG_HOME="$E2E_TMP/xdg-config" XDG_CACHE_HOME="$E2E_TMP/xdg-cache" \
+        openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
+    E2E_PIDS+=($!)
+    e2e_wait_until 10 wmctrl -m || fail "openbox did not manage $DISPLAY within 10 s"
+    e2e_log "two monitors on $DISPLAY: $(xrandr --listmonitors | tail -n +2 | paste -sd';')"
+}
