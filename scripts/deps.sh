@@ -7,7 +7,8 @@ build_packages=(build-essential cmake qt6-base-dev fonts-dejavu-core fonts-dejav
 test_packages=(qt6-base-private-dev xvfb xauth openbox xdotool xclip wmctrl x11-utils imagemagick
                dbus at-spi2-core python3-dbus libxtst-dev libxi-dev
                clang libclang-rt-14-dev libbenchmark-dev
-               desktop-file-utils appstream librsvg2-bin)
+               desktop-file-utils appstream librsvg2-bin
+               weston xwayland qt6-wayland xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
 
 wanted=("${build_packages[@]}")
 if [ "${1:-}" = "test" ]; then

@@ -8,3 +8,16 @@ QPoint KeptOnScreen(QPoint position, QSize outerSize, QSize screenSize) {
         position.setY(screenSize.height() / 2 - outerSize.height() / 2);
     return position;
 }
+
+QPoint FileToDesktop(QPoint filePosition, const QRect& primaryScreen) {
+    return filePosition + primaryScreen.topLeft();
+}
+
+QPoint DesktopToFile(QPoint desktopPosition, const QRect& primaryScreen) {
+    return desktopPosition - primaryScreen.topLeft();
+}
+
+QPoint KeptOnDesktop(QPoint filePosition, QSize outerSize, const QRect& primaryScreen) {
+    return FileToDesktop(KeptOnScreen(filePosition, outerSize, primaryScreen.size()),
+                         primaryScreen);
+}

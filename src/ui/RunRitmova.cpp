@@ -2,11 +2,30 @@
 
 #include "TForm1.h"
 #include "TfrmHelp.h"
+#include "WindowPlatform.h"
 
 #include <QApplication>
 
+#include <memory>
+
+namespace {
+
+// QApplication reads QT_QPA_PLATFORM only while it is built, so the choice is put there for
+// that moment and taken back afterwards: a browser that the web link starts must not inherit it.
+std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
+    const QByteArray platform = ChosenPlatform(qgetenv("QT_QPA_PLATFORM"), qgetenv("DISPLAY"));
+    if (platform.isEmpty())
+        return std::make_unique<QApplication>(argc, argv);
+    qputenv("QT_QPA_PLATFORM", platform);
+    auto app = std::make_unique<QApplication>(argc, argv);
+    qunsetenv("QT_QPA_PLATFORM");
+    return app;
+}
+
+} // namespace
+
 int RunRitmova(int& argc, char** argv) {
-    QApplication app(argc, argv);
+    const std::unique_ptr<QApplication> app = MakeApplication(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ritmova"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.0.0"));
     // Ties the window to its launcher and icon on desktops that match them by desktop file.

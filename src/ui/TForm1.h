@@ -109,7 +109,7 @@ private:
     QColor SavedSegOffColor; // unlit-dot colour of Led1 at the last press on COPY
     TapClock clock_;
     std::string settingsPath_;
-    QPoint readPosition_; // where tap.ini put the window, before the keep-on-screen rule
-    QPoint keptPosition_; // where the keep-on-screen rule put it at start-up
+    QPoint readPosition_; // the place read from tap.ini (its coordinates), before the rule
+    QPoint keptPosition_; // where the keep-on-screen rule put it on the desktop at start-up
     bool frameKnown_ = false;
 };

@@ -3,6 +3,7 @@
 
 #include "IniFile.h"
 #include "KeepOnScreen.h"
+#include "WindowPlatform.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -10,8 +11,10 @@
 
 namespace {
 
-QSize PrimaryScreenSize() {
-    return QGuiApplication::primaryScreen()->geometry().size();
+// The primary screen's place and size on the desktop; tap.ini's coordinates start at its corner.
+QRect PrimaryScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect();
 }
 
 } // namespace
@@ -24,16 +27,22 @@ IniFile TForm1::SettingsFile() const {
 void TForm1::ReadIni() {
     const IniFile ini = SettingsFile();
     engine_.StoreTapParam(ini.ReadInteger("Tap", "TapParam", 6));
-    move(x(), ini.ReadInteger("Layout", "Top", 100));
-    move(ini.ReadInteger("Layout", "Left", 200), y());
-    readPosition_ = pos();
+    const int top = ini.ReadInteger("Layout", "Top", 100);
+    const int left = ini.ReadInteger("Layout", "Left", 200);
+    readPosition_ = QPoint(left, top);
+    move(FileToDesktop(readPosition_, PrimaryScreen()));
 }
 
 void TForm1::WriteIni() {
     IniFile ini = SettingsFile();
     ini.WriteInteger("Tap", "TapParam", engine_.TapParam());
-    ini.WriteInteger("Layout", "Top", y());
-    ini.WriteInteger("Layout", "Left", x());
+    // Where the platform does not tell the window's place (Wayland), the place read at start is
+    // kept rather than overwritten with a guess.
+    const QPoint position = PlatformPlacesWindows(QGuiApplication::platformName())
+                                ? DesktopToFile(pos(), PrimaryScreen())
+                                : readPosition_;
+    ini.WriteInteger("Layout", "Top", position.y());
+    ini.WriteInteger("Layout", "Left", position.x());
 }
 
 // The window's outer size includes the frame that the window manager puts around it, and an
@@ -42,14 +51,14 @@ void TForm1::WriteIni() {
 // known, the rule is decided again from the position read from tap.ini, and the window moves
 // only if the outcome differs (a window a few pixels from the right or bottom edge).
 void TForm1::KeepOnScreen() {
-    keptPosition_ = KeptOnScreen(readPosition_, frameGeometry().size(), PrimaryScreenSize());
+    keptPosition_ = KeptOnDesktop(readPosition_, frameGeometry().size(), PrimaryScreen());
     move(keptPosition_);
 }
 
 void TForm1::KeepOnScreenWithFrame() {
     frameKnown_ = true;
     const QSize outerSize = windowHandle()->frameGeometry().size();
-    const QPoint position = KeptOnScreen(readPosition_, outerSize, PrimaryScreenSize());
+    const QPoint position = KeptOnDesktop(readPosition_, outerSize, PrimaryScreen());
     if (position != keptPosition_)
         move(position);
 }

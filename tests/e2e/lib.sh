@@ -429,3 +429,141 @@ e2e_a11y_tree() {
     local dump=${E2E_A11Y_DUMP:-$(dirname "${BASH_SOURCE[0]}")/a11y_dump.py}
     timeout 10 "${E2E_RUN_AS[@]}" /usr/bin/python3 "$dump" "$APP_PID"
 }
+
+# ---- Other desktops: a Wayland compositor with XWayland, and X on two real monitors ----
+
+# e2e_start_weston: a Wayland session as users have it: weston with XWayland, nested in a
+# private Xvfb through weston's X11 back end, so that real pointer input (XTest on the Xvfb)
+# reaches its windows; the headless back end has no seat at all. Sets WESTON_SOCKET (the
+# Wayland display's name), XWAYLAND_DISPLAY and E2E_PARENT_DISPLAY (the Xvfb, where the
+# compositor's output shows at 0,0). Weston starts XWayland when the first X client connects.
+e2e_start_weston() {
+    e2e_require Xvfb weston Xwayland xdotool xwininfo xprop convert import
+    local display_file="$E2E_TMP/parent-display" log="$E2E_TMP/weston.log"
+    : >"$display_file"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$display_file" \
+        >"$E2E_TMP/xvfb.log" 2>&1 &
+    E2E_PIDS+=($!)
+    e2e_wait_until 10 grep -q '^[0-9][0-9]*$' "$display_file" ||
+        fail "Xvfb gave no display number within 10 s: $(tail -n 2 "$E2E_TMP/xvfb.log")"
+    E2E_PARENT_DISPLAY=":$(head -n 1 "$display_file")"
+    WESTON_SOCKET="wayland-ritmova-$$"
+    DISPLAY=$E2E_PARENT_DISPLAY weston --backend=x11-backend.so --use-pixman --width=1024 \
+        --height=768 --xwayland --no-config --socket="$WESTON_SOCKET" --log="$log" \
+        >"$E2E_TMP/weston.out" 2>&1 &
+    E2E_PIDS+=($!)
+    # Weston takes the first free X display number for XWayland and says which.
+    e2e_wait_until 15 grep -q 'xserver listening on display' "$log" ||
+        fail "weston started no XWayland within 15 s: $(tail -n 5 "$log")"
+    XWAYLAND_DISPLAY=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$log" | head -n 1)
+    [ -S "$XDG_RUNTIME_DIR/$WESTON_SOCKET" ] || fail "no Wayland socket $WESTON_SOCKET"
+    e2e_log "weston on $E2E_PARENT_DISPLAY, Wayland display $WESTON_SOCKET, XWayland $XWAYLAND_DISPLAY"
+}
+
+# e2e_launch_in_session EXECUTABLE [DISPLAY]: starts the program as a Wayland session starts it:
+# WAYLAND_DISPLAY and XDG_SESSION_TYPE=wayland set, DISPLAY as given (none when empty), and no
+# QT_QPA_PLATFORM, so the program makes its own choice. Sets APP_PID.
+e2e_launch_in_session() {
+    local executable=$1 display=${2:-}
+    mkdir -p "$E2E_TMP/cwd"
+    : >"$APP_LOG"
+    local environment=(-u QT_QPA_PLATFORM -u DISPLAY WAYLAND_DISPLAY="$WESTON_SOCKET"
+                       XDG_SESSION_TYPE=wayland)
+    [ -n "$display" ] && environment+=(DISPLAY="$display")
+    (cd "$E2E_TMP/cwd" && exec env "${environment[@]}" "$executable") >>"$APP_LOG" 2>&1 &
+    APP_PID=$!
+    APP_STATUS=""
+    E2E_PIDS+=("$APP_PID")
+    e2e_log "launched with DISPLAY='$display' (pid $APP_PID)"
+}
+
+# The outline of the light green of the display, the meter and the beat length (#C4FA9C, found
+# nowhere else on weston's desktop) on the parent display's screen, as WxH+X+Y; empty when none.
+e2e_green_outline() {
+    DISPLAY=$E2E_PARENT_DISPLAY import -silent -window root "$E2E_TMP/screen.png" 2>/dev/null ||
+        return 0
+    convert "$E2E_TMP/screen.png" -fill black +opaque '#C4FA9C' -fill white -opaque '#C4FA9C' \
+        -trim -format '%wx%h%O' info: 2>/dev/null | grep -E '^354x1[0-9]{2}[+-]' || true
+}
+e2e_window_drawn() { [ -n "$(e2e_green_outline)" ]; }
+
+# Waits up to 20 s for the program's window to be drawn on the compositor's output; sets
+# GREEN_X GREEN_Y, the top-left corner of the light green outline on the parent display.
+e2e_wait_drawn() {
+    local outline
+    e2e_wait_until 20 e2e_window_drawn || {
+        e2e_not_running "$APP_PID" && fail "the program ended before showing its window"
+        fail "no window of the program drawn within 20 s"
+    }
+    outline=$(e2e_green_outline)
+    GREEN_X=$(sed 's/^[^+-]*\([+-][0-9]*\)\([+-][0-9]*\)$/\1/' <<<"$outline")
+    GREEN_Y=$(sed 's/^[^+-]*\([+-][0-9]*\)\([+-][0-9]*\)$/\2/' <<<"$outline")
+    GREEN_X=$((GREEN_X)) GREEN_Y=$((GREEN_Y))
+    e2e_log "window drawn: light green outline $outline"
+}
+
+# Closes the window by a real click on the close box in its title bar, whether weston's window
+# manager draws it (an XWayland window) or Qt draws it (a Wayland window): in both, it lies
+# 347 px right of and 21 px above the light green outline's corner. The first click after the
+# pointer arrives may only activate the window, so the click is repeated, three times at most.
+e2e_click_close_box() {
+    local attempt
+    e2e_wait_drawn
+    DISPLAY=$E2E_PARENT_DISPLAY xdotool mousemove $((GREEN_X + 347)) $((GREEN_Y - 21))
+    for attempt in 1 2 3; do
+        sleep 0.3
+        DISPLAY=$E2E_PARENT_DISPLAY xdotool click 1
+        e2e_wait_until 2 e2e_not_running "$APP_PID" && break
+    done
+    e2e_log "close box clicked $attempt time(s)"
+}
+
+# e2e_start_monitors: Xorg with the dummy video driver, whose RandR outputs are real monitors:
+# DUMMY1 at 0,0 and the primary DUMMY0 right of it, 1024 x 768 each, and openbox on them.
+e2e_start_monitors() {
+    e2e_require Xorg xrandr openbox wmctrl xdotool xprop xwininfo
+    [ -e /usr/lib/xorg/modules/drivers/dummy_drv.so ] ||
+        { e2e_log "SKIP: the dummy video driver is missing (xserver-xorg-video-dummy)"; exit "$E2E_SKIP"; }
+    local display_file="$E2E_TMP/display" config="$E2E_TMP/xorg.conf"
+    cat >"$config" <<'XORG'
+Section "Device"
+    Identifier "dummy"
+    Driver "dummy"
+    VideoRam 65536
+EndSection
+Section "Monitor"
+    Identifier "monitor"
+    HorizSync 5.0-1000.0
+    VertRefresh 5.0-200.0
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "dummy"
+    Monitor "monitor"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Virtual 2560 1024
+    EndSubSection
+EndSection
+XORG
+    : >"$display_file"
+    Xorg -config "$config" -logfile "$E2E_TMP/xorg.log" -nolisten tcp -noreset -displayfd 3 \
+        3>"$display_file" >"$E2E_TMP/xorg.out" 2>&1 &
+    E2E_PIDS+=($!)
+    e2e_wait_until 20 grep -q '^[0-9][0-9]*$' "$display_file" ||
+        fail "Xorg gave no display number within 20 s: $(grep '(EE)' "$E2E_TMP/xorg.log" | tail -n 3)"
+    DISPLAY=":$(head -n 1 "$display_file")"
+    export DISPLAY
+    unset XAUTHORITY WAYLAND_DISPLAY
+    xrandr --addmode DUMMY1 1024x768 &&
+        xrandr --output DUMMY1 --mode 1024x768 --pos 0x0 \
+            --output DUMMY0 --mode 1024x768 --pos 1024x0 --primary ||
+        fail "xrandr could not set up the two monitors"
+    mkdir -p "$E2E_TMP/xdg-config" "$E2E_TMP/xdg-cache"
+    XDG_CONFIG_HOME="$E2E_TMP/xdg-config" XDG_CACHE_HOME="$E2E_TMP/xdg-cache" \
+        openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
+    E2E_PIDS+=($!)
+    e2e_wait_until 10 wmctrl -m || fail "openbox did not manage $DISPLAY within 10 s"
+    e2e_log "two monitors on $DISPLAY: $(xrandr --listmonitors | tail -n +2 | paste -sd';')"
+}

@@ -1,0 +1,58 @@
+// Which windowing platform the program asks Qt for, and where it can know its window's place.
+#include "WindowPlatform.h"
+
+#include <QTest>
+
+class TestWindowPlatform : public QObject {
+    Q_OBJECT
+
+private slots:
+    void platformIsChosen_data();
+    void platformIsChosen();
+    void placeIsKnown_data();
+    void placeIsKnown();
+};
+
+void TestWindowPlatform::platformIsChosen_data() {
+    QTest::addColumn<QByteArray>("userPlatform"); // QT_QPA_PLATFORM as the user left it
+    QTest::addColumn<QByteArray>("display");      // DISPLAY
+    QTest::addColumn<QByteArray>("chosen");       // empty: Qt's own choice
+
+    QTest::newRow("X display, nothing chosen: X11 first, Wayland behind it")
+        << QByteArray() << QByteArray(":0") << QByteArray("xcb;wayland");
+    QTest::newRow("remote X display: X11 first")
+        << QByteArray() << QByteArray("host:10.0") << QByteArray("xcb;wayland");
+    QTest::newRow("no X display: Qt's own choice") << QByteArray() << QByteArray() << QByteArray();
+    QTest::newRow("user chose wayland: it wins")
+        << QByteArray("wayland") << QByteArray(":0") << QByteArray();
+    QTest::newRow("user chose xcb: it wins")
+        << QByteArray("xcb") << QByteArray(":0") << QByteArray();
+    QTest::newRow("user chose offscreen without X: it wins")
+        << QByteArray("offscreen") << QByteArray() << QByteArray();
+}
+
+void TestWindowPlatform::platformIsChosen() {
+    QFETCH(QByteArray, userPlatform);
+    QFETCH(QByteArray, display);
+    QFETCH(QByteArray, chosen);
+    QCOMPARE(ChosenPlatform(userPlatform, display), chosen);
+}
+
+void TestWindowPlatform::placeIsKnown_data() {
+    QTest::addColumn<QString>("platformName");
+    QTest::addColumn<bool>("known");
+
+    QTest::newRow("xcb") << QStringLiteral("xcb") << true;
+    QTest::newRow("offscreen") << QStringLiteral("offscreen") << true;
+    QTest::newRow("wayland") << QStringLiteral("wayland") << false;
+    QTest::newRow("wayland-egl") << QStringLiteral("wayland-egl") << false;
+}
+
+void TestWindowPlatform::placeIsKnown() {
+    QFETCH(QString, platformName);
+    QFETCH(bool, known);
+    QCOMPARE(PlatformPlacesWindows(platformName), known);
+}
+
+QTEST_GUILESS_MAIN(TestWindowPlatform)
+#include "tst_window_platform.moc"
