@@ -1,6 +1,7 @@
 // Drives the engine with a random sequence of operations decoded from the input and checks,
 // after every step, what must always hold: the count within the window, the countdown within
-// the count, a tempo above 1 bpm and well-formed texts that agree with the tempo.
+// the count, a tempo above 1 bpm, well-formed texts that agree with the tempo, and tap
+// statistics that are numbers with the beat's range in order.
 #include "TTapEngine.h"
 
 #include <cmath>
@@ -87,6 +88,27 @@ void CheckMsText(const TTapEngine& engine) {
     const double beat = 60000.0 / engine.Tempo();
     Check(ms <= beat * (1 + 1e-12) && ms + 1 > beat * (1 - 1e-12), "MsText truncates the beat",
           engine);
+}
+
+// The readout's figures: never more intervals than the count, and a range that is a range.
+void CheckStatistics(const TTapEngine& engine) {
+    const TapStatistics& statistics = engine.Statistics();
+    Check(statistics.Intervals() >= 0 && statistics.Intervals() <= engine.TapParam(),
+          "statistics rest on 0..TapParam intervals", engine);
+    Check(statistics.HasEstimate() == (statistics.Intervals() >= 2),
+          "an estimate from two intervals on", engine);
+    if (!statistics.HasEstimate()) {
+        return;
+    }
+    Check(!std::isnan(statistics.LowestTempo()) && !std::isnan(statistics.HighestTempo()) &&
+              !std::isnan(statistics.ScatterMs()) && !std::isnan(statistics.BeatMs()),
+          "statistics are numbers", engine);
+    Check(statistics.BeatMs() >= 1.0 && statistics.BeatMs() <= 59999.0, "beat within 1..59999 ms",
+          engine);
+    Check(statistics.ScatterMs() >= 0.0 && std::isfinite(statistics.ScatterMs()),
+          "scatter finite, not negative", engine);
+    Check(statistics.LowestTempo() > 0.0 && statistics.LowestTempo() <= statistics.HighestTempo(),
+          "lowest tempo above 0, not above the highest", engine);
 }
 
 // What the engine must do, kept by hand from the interval alone.
@@ -185,6 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckTempoText(engine, tempoSeparator);
         CheckCopyText(engine, tempoSeparator, separator);
         CheckMsText(engine);
+        CheckStatistics(engine);
     }
     return 0;
 }

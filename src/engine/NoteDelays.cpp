@@ -31,8 +31,9 @@ std::array<NoteDelay, 18> NoteDelays(double tempo) {
             const long double numerator = 240000.0L * FactorNumerator[variant];
             const long double denominator =
                 static_cast<long double>(tempo) * note.denominator * FactorDenominator[variant];
-            const long double ms = std::trunc(numerator / denominator);
-            delays[i++] = {note.labels[variant], static_cast<std::int64_t>(ms)};
+            const long double exactMs = numerator / denominator;
+            delays[i++] = {note.labels[variant], static_cast<std::int64_t>(std::trunc(exactMs)),
+                           static_cast<double>(1000.0L / exactMs)};
         }
     }
     return delays;

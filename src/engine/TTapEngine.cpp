@@ -87,6 +87,11 @@ TTapEngine::TTapEngine(DecimalSeparatorSource decimalSeparator)
                                          : DecimalSeparatorSource(LocaleDecimalSeparator)) {}
 
 void TTapEngine::SetTempo(double tempo) {
+    ShowTempo(tempo);
+    statistics_.Clear();
+}
+
+void TTapEngine::ShowTempo(double tempo) {
     tempo_ = tempo;
     const RoundedTempo rounded = RoundToHundredths(tempo);
     std::string integerDigits = rounded.integerDigits;
@@ -108,8 +113,10 @@ void TTapEngine::TapAt(double now) {
     if (interval == 0) {
         return; // no tempo in a zero interval: the sequence simply goes on from this tap
     }
+    const bool startsSequence = countdown_ == tapParam_;
     AddToAverage(static_cast<double>(60000.0L / interval));
-    SetTempo(static_cast<double>(static_cast<long double>(tapSum_) / tapParam_));
+    ShowTempo(static_cast<double>(static_cast<long double>(tapSum_) / tapParam_));
+    statistics_.AddInterval(interval, startsSequence, tapParam_);
     countdown_ = std::max(countdown_ - 1, 0);
 }
 
@@ -134,11 +141,13 @@ void TTapEngine::Reset() {
     firstTap_ = true;
     countdown_ = tapParam_;
     tapSum_ = 0.0;
+    statistics_.EndSequence();
 }
 
 void TTapEngine::SetTapParam(int count) {
     tapParam_ = std::clamp(count, MinTapParam, MaxTapParam);
     Reset();
+    statistics_.Clear();
 }
 
 void TTapEngine::StoreTapParam(int count) {

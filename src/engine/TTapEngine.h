@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TapStatistics.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -18,8 +20,8 @@ public:
     // Without a source the C library's current locale supplies the separator.
     explicit TTapEngine(DecimalSeparatorSource decimalSeparator = {});
 
-    void SetTempo(double tempo);
-    void TapAt(double now); // now: local time of day as a fraction of a day
+    void SetTempo(double tempo); // a tempo from outside: the tap statistics no longer apply
+    void TapAt(double now);      // now: local time of day as a fraction of a day
     void AddToAverage(double value);
     void Reset();
     void SetTapParam(int count);   // clamps into MinTapParam..MaxTapParam, then resets
@@ -31,10 +33,13 @@ public:
     const std::string& MsText() const { return msText_; }
     int TapParam() const { return tapParam_; }
     int Countdown() const { return countdown_; }
+    // How sure the shown tempo is, from the same taps; follows every operation above.
+    const TapStatistics& Statistics() const { return statistics_; }
 
 private:
     // Whole milliseconds from one tap to the next, seconds and milliseconds only.
     static std::int64_t IntervalMs(double from, double to);
+    void ShowTempo(double tempo); // the tempo and its two texts
 
     DecimalSeparatorSource decimalSeparator_;
     int tapParam_ = 0;
@@ -46,6 +51,7 @@ private:
     double lastTapTime_ = 0.0;
     bool firstTap_ = true;
     int countdown_ = 0;
+    TapStatistics statistics_;
 };
 
 // The time of day as the fraction of a day that TapAt expects.

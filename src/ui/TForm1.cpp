@@ -4,10 +4,12 @@
 #include "BarMeter.h"
 #include "ErrorBox.h"
 #include "LedDisplay.h"
+#include "LocaleDecimal.h"
 #include "MakerSite.h"
 #include "NoteDelays.h"
 #include "OpenWebLink.h"
 #include "ReportingButton.h"
+#include "TapReadout.h"
 #include "TfrmHelp.h"
 #include "TrackBar.h"
 #include "WidgetAccessibility.h"
@@ -196,6 +198,7 @@ void TForm1::Tap(std::uint64_t timestamp) {
 void TForm1::SetTempo(double tempo) {
     engine_.SetTempo(tempo);
     ShowTexts();
+    ShowReadout();
 }
 
 void TForm1::Timer1Timer() {
@@ -219,12 +222,23 @@ void TForm1::ShowCountdown() {
     // Maximum first: the meter holds its value within its range.
     meter1->setMaximum(engine_.TapParam());
     meter1->setValue(engine_.Countdown());
+    ShowReadout();
+}
+
+void TForm1::ShowReadout() {
+    // On the bar that already tells how far the window is filled; no control of its own.
+    const QString readout = TapReadout(engine_.Statistics(), engine_.TapParam());
+    meter1->setToolTip(readout);
+    meter1->setAccessibleDescription(readout);
 }
 
 void TForm1::ShowNoteDelays() {
     QStringList lines;
     for (const NoteDelay& delay : NoteDelays(engine_.Tempo()))
-        lines << QStringLiteral("%1  %2 ms").arg(QString::fromLatin1(delay.label)).arg(delay.ms);
+        lines << QStringLiteral("%1  %2 ms  %3 Hz")
+                     .arg(QString::fromLatin1(delay.label))
+                     .arg(delay.ms)
+                     .arg(LocaleDecimal(delay.hz, 2));
     StaticText1->setToolTip(lines.join(QLatin1Char('\n')));
 }
 

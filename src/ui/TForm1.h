@@ -1,8 +1,9 @@
 #pragma once
 
 // The main window. TForm1 only turns key and mouse presses into calls of its TTapEngine (the
-// tempo measurement) and copies the engine's texts and countdown into its controls. The controls
-// draw themselves: LedDisplay (tempo), BarMeter (countdown), TrackBar (averaging count),
+// tempo measurement) and copies the engine's texts and countdown into its controls, with the
+// TapReadout of the engine's TapStatistics (how sure the tempo is) on meter1's tooltip. The
+// controls draw themselves: LedDisplay (tempo), BarMeter (countdown), TrackBar (averaging count),
 // ReportingButton (buttons that report every mouse button). TapClock times each tap from the
 // input event's own stamp; IniFile reads and writes tap.ini; OpenWebLink opens the maker's site;
 // TfrmHelp is the help window that Button1 shows.
@@ -82,7 +83,8 @@ private:
     void btnLinkMouseUp();
 
     void ShowTexts();
-    void ShowCountdown();
+    void ShowCountdown(); // and the readout of how sure the tempo is
+    void ShowReadout();
     void ShowNoteDelays();
     void ActivateButton2();
     void SetStayOnTop(bool onTop);

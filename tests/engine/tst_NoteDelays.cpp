@@ -3,6 +3,7 @@
 
 #include <QTest>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -12,6 +13,16 @@ std::int64_t DelayOf(const std::array<NoteDelay, 18>& delays, const QString& lab
     for (const NoteDelay& delay : delays) {
         if (label == QLatin1String(delay.label)) {
             return delay.ms;
+        }
+    }
+    return -1;
+}
+
+// The rate listed under a label, or -1 when the label is missing.
+double RateOf(const std::array<NoteDelay, 18>& delays, const QString& label) {
+    for (const NoteDelay& delay : delays) {
+        if (label == QLatin1String(delay.label)) {
+            return delay.hz;
         }
     }
     return -1;
@@ -28,6 +39,8 @@ private slots:
     void delays();
     void quarterNoteIsTheBeatLengthShown_data();
     void quarterNoteIsTheBeatLengthShown();
+    void ratesComeFromTheExactLength_data();
+    void ratesComeFromTheExactLength();
 };
 
 void TestNoteDelays::labelsInOrder() {
@@ -96,6 +109,30 @@ void TestNoteDelays::quarterNoteIsTheBeatLengthShown() {
     }
     const std::string shown = std::to_string(DelayOf(NoteDelays(engine.Tempo()), "1/4")) + " ms";
     QCOMPARE(QString::fromStdString(shown), QString::fromStdString(engine.MsText()));
+}
+
+void TestNoteDelays::ratesComeFromTheExactLength_data() {
+    QTest::addColumn<double>("tempo");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<double>("hz");
+
+    QTest::newRow("120 bpm, 1/4: two a second") << 120.0 << "1/4" << 2.0;
+    QTest::newRow("120 bpm, 1/1") << 120.0 << "1/1" << 0.5;
+    QTest::newRow("120 bpm, 1/4.") << 120.0 << "1/4." << 4.0 / 3;
+    QTest::newRow("120 bpm, 1/8T: 166.67 ms, not the 166 shown") << 120.0 << "1/8T" << 6.0;
+    QTest::newRow("120 bpm, 1/32T: 41.67 ms, not the 41 shown") << 120.0 << "1/32T" << 24.0;
+    QTest::newRow("90 bpm, 1/4T") << 90.0 << "1/4T" << 2.25;
+    QTest::newRow("90 bpm, 1/1") << 90.0 << "1/1" << 0.375;
+    QTest::newRow("78.125 bpm, 1/16.") << 78.125 << "1/16." << 3.4722222222222222;
+}
+
+void TestNoteDelays::ratesComeFromTheExactLength() {
+    QFETCH(double, tempo);
+    QFETCH(QString, label);
+    QFETCH(double, hz);
+
+    const double rate = RateOf(NoteDelays(tempo), label);
+    QVERIFY2(std::fabs(rate - hz) < 1e-12, qPrintable(QString::number(rate, 'g', 17)));
 }
 
 QTEST_GUILESS_MAIN(TestNoteDelays)

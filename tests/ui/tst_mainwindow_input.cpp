@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
@@ -65,6 +66,9 @@ private slots:
     void controlsHaveAccessibleNames();
     void shownValuesAreAccessible();
     void beatLengthTooltipListsNoteDelays();
+    void readoutOnTheCountdownBar_data();
+    void readoutOnTheCountdownBar();
+    void noteRatesUseTheLocaleSeparator();
 
 private:
     QStringList openedUrls;
@@ -495,13 +499,85 @@ void TestMainWindowInput::beatLengthTooltipListsNoteDelays() {
     auto* beat = fixture.child<QLabel>("StaticText1");
     const QStringList lines = beat->toolTip().split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 18);
-    for (const char* line : {"1/1  2000 ms", "1/4  500 ms", "1/4.  750 ms", "1/8.  375 ms",
-                             "1/8T  166 ms", "1/32T  41 ms"})
+    for (const char* line :
+         {"1/1  2000 ms  0.50 Hz", "1/4  500 ms  2.00 Hz", "1/4.  750 ms  1.33 Hz",
+          "1/8.  375 ms  2.67 Hz", "1/8T  166 ms  6.00 Hz", "1/32T  41 ms  24.00 Hz"})
         QVERIFY2(lines.contains(QLatin1String(line)), line);
     QVERIFY(fixture.showActive());
     fixture.tapSpaceAt(0);
     fixture.tapSpaceAt(400);
-    QVERIFY(beat->toolTip().split(QLatin1Char('\n')).contains(QStringLiteral("1/4  400 ms")));
+    QVERIFY(
+        beat->toolTip().split(QLatin1Char('\n')).contains(QStringLiteral("1/4  400 ms  2.50 Hz")));
+}
+
+void TestMainWindowInput::readoutOnTheCountdownBar_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("readout");
+
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QString lateTap = QStringLiteral("0 500 1000 1510 2000");
+    QTest::newRow("at start") << english << QString()
+                              << "0 of 4 intervals measured\n"
+                                 "tap on for an estimate";
+    QTest::newRow("one interval") << english << "0 500"
+                                  << "1 of 4 intervals measured\n"
+                                     "tap on for an estimate";
+    QTest::newRow("one late tap, decimal point") << english << lateTap
+                                                 << "4 of 4 intervals measured\n"
+                                                    "beat between 118.61 and 120.93 BPM (95 %)\n"
+                                                    "taps off the beat by 4.8 ms";
+    QTest::newRow("one late tap, decimal comma") << german << lateTap
+                                                 << "4 of 4 intervals measured\n"
+                                                    "beat between 118,61 and 120,93 BPM (95 %)\n"
+                                                    "taps off the beat by 4,8 ms";
+    QTest::newRow("more intervals than the count") << english << "0 500 1000 1500 2000 2500 3000"
+                                                   << "4 of 4 intervals measured\n"
+                                                      "beat between 120.00 and 120.00 BPM (95 %)\n"
+                                                      "taps off the beat by 0.0 ms";
+    QTest::newRow("after Res, until the next interval")
+        << english << lateTap + " res 9000"
+        << "4 of 4 intervals measured\n"
+           "beat between 118.61 and 120.93 BPM (95 %)\n"
+           "taps off the beat by 4.8 ms\n"
+           "sequence ended: the next interval starts a new one";
+    QTest::newRow("after Res, the new sequence") << english << lateTap + " res 9000 9600"
+                                                 << "1 of 4 intervals measured\n"
+                                                    "tap on for an estimate";
+}
+
+// Hovering over the bar, or asking a screen reader, tells how sure the tempo is.
+void TestMainWindowInput::readoutOnTheCountdownBar() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, script);
+    QFETCH(QString, readout);
+
+    QLocale::setDefault(locale);
+    const auto restore =
+        qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+    FormFixture fixture("[Tap]\nTapParam=4\n");
+    QVERIFY(fixture.showActive());
+    for (const QString& word : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (word == QLatin1String("res"))
+            QTest::mouseClick(fixture.child<QWidget>("BitBtn1"), Qt::LeftButton);
+        else
+            fixture.tapSpaceAt(word.toDouble());
+    }
+    auto* meter = fixture.child<BarMeter>("meter1");
+    QCOMPARE(meter->toolTip(), readout);
+    QCOMPARE(QAccessible::queryAccessibleInterface(meter)->text(QAccessible::Description), readout);
+}
+
+void TestMainWindowInput::noteRatesUseTheLocaleSeparator() {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const auto restore =
+        qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
+    FormFixture fixture;
+    const QStringList lines =
+        fixture.child<QLabel>("StaticText1")->toolTip().split(QLatin1Char('\n'));
+    QVERIFY(lines.contains(QStringLiteral("1/4.  750 ms  1,33 Hz")));
+    QVERIFY(lines.contains(QStringLiteral("1/32T  41 ms  24,00 Hz")));
 }
 
 QTEST_MAIN(TestMainWindowInput)

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// How sure the shown tempo is. Each tap is taken as a beat time plus an independent timing
+// error, so the beat is the slope of a least-squares line through the taps that make up the
+// shown tempo (tap time against tap number). The spread of the intervals would be the wrong
+// yardstick: neighbouring intervals share a tap. Plain C++: fed with the engine's own measured
+// intervals by the engine that owns it, so it follows every reset and count.
+class TapStatistics {
+public:
+    static constexpr int MinTaps = 3; // below this there is no residual to judge the fit by
+
+    // One measured interval in whole ms. startsSequence: the first interval after a reset,
+    // which drops the taps of the old sequence. count: the averaging count, so the fit keeps
+    // the same taps as the averaging window (count + 1 at most).
+    void AddInterval(std::int64_t ms, bool startsSequence, int count);
+    // The sequence has ended; the figures still describe the tempo shown until the next interval.
+    void EndSequence() { sequenceEnded_ = true; }
+    // Forget everything: the shown tempo no longer comes from these taps.
+    void Clear();
+
+    int Intervals() const { return taps_ > 0 ? taps_ - 1 : 0; } // intervals behind the figures
+    bool SequenceEnded() const { return sequenceEnded_; }
+    bool HasEstimate() const { return taps_ >= MinTaps; }
+
+    // Valid while HasEstimate().
+    double BeatMs() const { return beatMs_; }           // the fitted slope b, ms per beat
+    double ScatterMs() const { return scatterMs_; }     // residual standard deviation s
+    double BeatErrorMs() const { return beatErrorMs_; } // standard error of b
+    // The 95 % range of the beat as tempos; the highest is infinite when the range of the
+    // slope reaches down to zero.
+    double LowestTempo() const { return lowestTempo_; }
+    double HighestTempo() const { return highestTempo_; }
+
+private:
+    static constexpr int MaxTaps = 49;
+
+    void AppendTap(std::int64_t ms, int keep);
+    void Fit();
+
+    std::array<std::int64_t, MaxTaps> tapMs_{}; // oldest first, relative to the oldest
+    int taps_ = 0;
+    bool sequenceEnded_ = false;
+    double beatMs_ = 0.0;
+    double scatterMs_ = 0.0;
+    double beatErrorMs_ = 0.0;
+    double lowestTempo_ = 0.0;
+    double highestTempo_ = 0.0;
+};
+
+// Student's t for a two-sided 95 % range, t(0.975, dof); dof of 1 and more.
+double StudentT975(int degreesOfFreedom);

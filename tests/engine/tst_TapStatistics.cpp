@@ -1,0 +1,192 @@
+// The readout's figures against tap sequences worked out by hand: which taps the fit takes, the
+// 95 % range of the beat and the scatter of the taps.
+#include "TTapEngine.h"
+#include "TapStatistics.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double Tolerance = 0.005;
+const double Open = std::numeric_limits<double>::infinity();
+
+// Runs a script on an engine started at 120 bpm: "count=N" sets the count, "reset" resets,
+// "tempo=T" sets a tempo, and a number taps at that many ms after midnight.
+void Run(TTapEngine& engine, const QString& script) {
+    for (const QString& word : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (word.startsWith(QLatin1String("count=")))
+            engine.SetTapParam(word.mid(6).toInt());
+        else if (word.startsWith(QLatin1String("tempo=")))
+            engine.SetTempo(word.mid(6).toDouble());
+        else if (word == QLatin1String("reset"))
+            engine.Reset();
+        else
+            engine.TapAt(TimeOfDayFromMs(word.toLongLong()));
+    }
+}
+
+bool Near(double actual, double expected) {
+    if (std::isinf(expected))
+        return std::isinf(actual);
+    return std::fabs(actual - expected) <= Tolerance;
+}
+
+} // namespace
+
+class TestTapStatistics : public QObject {
+    Q_OBJECT
+
+private slots:
+    void studentT_data();
+    void studentT();
+    void noEstimateBelowThreeTaps_data();
+    void noEstimateBelowThreeTaps();
+    void sequences_data();
+    void sequences();
+    void workedExampleFitsItsLastFiveTaps();
+};
+
+void TestTapStatistics::studentT_data() {
+    QTest::addColumn<int>("dof");
+    QTest::addColumn<double>("t");
+
+    // From a printed table of Student's t, 97.5th percentile.
+    QTest::newRow("1 dof") << 1 << 12.706;
+    QTest::newRow("2 dof") << 2 << 4.303;
+    QTest::newRow("5 dof") << 5 << 2.571;
+    QTest::newRow("10 dof") << 10 << 2.228;
+    QTest::newRow("20 dof") << 20 << 2.086;
+    QTest::newRow("30 dof") << 30 << 2.042;
+    QTest::newRow("40 dof") << 40 << 2.021;
+    QTest::newRow("47 dof, the most a fit has") << 47 << 2.012;
+}
+
+void TestTapStatistics::studentT() {
+    QFETCH(int, dof);
+    QFETCH(double, t);
+
+    QVERIFY2(std::fabs(StudentT975(dof) - t) < 0.0006,
+             qPrintable(QString::number(StudentT975(dof))));
+}
+
+void TestTapStatistics::noEstimateBelowThreeTaps_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("intervals");
+    QTest::addColumn<bool>("ended");
+
+    QTest::newRow("fresh engine") << "count=6" << 0 << false;
+    QTest::newRow("first tap only notes its time") << "count=6 0" << 0 << false;
+    QTest::newRow("one interval") << "count=6 0 500" << 1 << false;
+    QTest::newRow("a repeated tap time adds nothing") << "count=6 0 500 500" << 1 << false;
+    QTest::newRow("reset after one interval keeps it") << "count=6 0 500 reset" << 1 << true;
+    QTest::newRow("new count clears the taps")
+        << "count=4 0 500 1000 1510 2000 count=6" << 0 << false;
+    QTest::newRow("a tempo from outside clears the taps")
+        << "count=4 0 500 1000 1510 2000 tempo=120" << 0 << false;
+    QTest::newRow("reset, then one interval of the new sequence")
+        << "count=4 0 500 1000 1510 2000 reset 9000 9600" << 1 << false;
+    QTest::newRow("a tempo from outside, then one interval")
+        << "count=4 0 500 1000 1510 2000 tempo=120 2500" << 1 << false;
+}
+
+void TestTapStatistics::noEstimateBelowThreeTaps() {
+    QFETCH(QString, script);
+    QFETCH(int, intervals);
+    QFETCH(bool, ended);
+
+    TTapEngine engine([] { return std::string("."); });
+    engine.SetTempo(120.0);
+    Run(engine, script);
+    QCOMPARE(engine.Statistics().Intervals(), intervals);
+    QVERIFY(!engine.Statistics().HasEstimate());
+    QCOMPARE(engine.Statistics().SequenceEnded(), ended);
+}
+
+void TestTapStatistics::sequences_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("intervals");
+    QTest::addColumn<bool>("ended");
+    QTest::addColumn<double>("lowest");
+    QTest::addColumn<double>("highest");
+    QTest::addColumn<double>("scatter");
+
+    // Worked out apart from this program (least squares by hand, t from a table).
+    const QString lateAtFour = QStringLiteral("count=4 0 500 1000 1510 2000");
+    QTest::newRow("steady 500 ms at count 6: a range of zero width")
+        << "count=6 0 500 1000 1500 2000 2500 3000 3500" << 6 << false << 120.0 << 120.0 << 0.0;
+    QTest::newRow("steady 450 ms, window not yet full")
+        << "count=10 0 450 900 1350 1800" << 4 << false << 133.3333333 << 133.3333333 << 0.0;
+    QTest::newRow("one tap 10 ms late at count 4")
+        << lateAtFour << 4 << false << 118.609595 << 120.9339163 << 4.830458915;
+    QTest::newRow("one tap 10 ms late at count 16")
+        << "count=16 0 500 1000 1500 2000 2500 3000 3500 4010 4500 5000 5500 6000 6500 7000 "
+           "7500 8000"
+        << 16 << false << 119.936596 << 120.0634711 << 2.504897164;
+    QTest::newRow("longer than the window: the last five taps at count 4")
+        << "count=4 0 480 1000 1490 2010 2500 2990 3520 4000" << 4 << false << 116.90219
+        << 123.2664577 << 13.16561177;
+    QTest::newRow("two intervals, the fewest for an estimate")
+        << "count=4 0 500 990" << 2 << false << 112.849908 << 130.9128003 << 4.082482905;
+    QTest::newRow("few uneven taps leave the fast end open")
+        << "count=2 0 100 1100" << 2 << false << 15.57968573 << Open << 367.4234614;
+    QTest::newRow("a repeated tap time is ignored")
+        << "count=4 0 500 500 1000 1510 2000" << 4 << false << 118.609595 << 120.9339163
+        << 4.830458915;
+    QTest::newRow("taps across midnight") << "count=4 86399000 86399500 0 510 1000" << 4 << false
+                                          << 118.609595 << 120.9339163 << 4.830458915;
+    QTest::newRow("a gap over a minute counts its seconds only")
+        << "count=4 0 500 1000 61510 62000" << 4 << false << 118.609595 << 120.9339163
+        << 4.830458915;
+    QTest::newRow("reset keeps the figures of the tempo still shown")
+        << lateAtFour + " reset" << 4 << true << 118.609595 << 120.9339163 << 4.830458915;
+    QTest::newRow("reset, the first tap after it still keeps them")
+        << lateAtFour + " reset 9000" << 4 << true << 118.609595 << 120.9339163 << 4.830458915;
+    QTest::newRow("reset in the middle: only the new taps count")
+        << lateAtFour + " reset 9000 9600 10190" << 2 << false << 94.98485452 << 107.4651862
+        << 4.082482905;
+    QTest::newRow("change of count: the new sequence at count 3")
+        << lateAtFour + " count=3 3000 3400 3790 4200" << 3 << false << 146.2046198 << 154.7922716
+        << 5.916079783;
+}
+
+void TestTapStatistics::sequences() {
+    QFETCH(QString, script);
+    QFETCH(int, intervals);
+    QFETCH(bool, ended);
+    QFETCH(double, lowest);
+    QFETCH(double, highest);
+    QFETCH(double, scatter);
+
+    TTapEngine engine([] { return std::string("."); });
+    engine.SetTempo(120.0);
+    Run(engine, script);
+    const TapStatistics& statistics = engine.Statistics();
+    QCOMPARE(statistics.Intervals(), intervals);
+    QCOMPARE(statistics.SequenceEnded(), ended);
+    QVERIFY(statistics.HasEstimate());
+    QVERIFY2(Near(statistics.LowestTempo(), lowest),
+             qPrintable(QString::number(statistics.LowestTempo(), 'f', 6)));
+    QVERIFY2(Near(statistics.HighestTempo(), highest),
+             qPrintable(QString::number(statistics.HighestTempo(), 'f', 6)));
+    QVERIFY2(Near(statistics.ScatterMs(), scatter),
+             qPrintable(QString::number(statistics.ScatterMs(), 'f', 6)));
+}
+
+// The worked example: the tempo shown as before, the fit through the last count + 1 taps.
+void TestTapStatistics::workedExampleFitsItsLastFiveTaps() {
+    TTapEngine engine([] { return std::string("."); });
+    engine.SetTempo(120.0);
+    Run(engine, QStringLiteral("count=4 0 500 1000 1400 1800 2200 2600"));
+    QCOMPARE(QString::fromStdString(engine.TempoText()), QStringLiteral("150.00"));
+    QCOMPARE(QString::fromStdString(engine.MsText()), QStringLiteral("400 ms"));
+    QCOMPARE(engine.Countdown(), 0);
+    // The last five taps, 1000 to 2600, are 400 ms apart.
+    QCOMPARE(engine.Statistics().BeatMs(), 400.0);
+    QCOMPARE(engine.Statistics().ScatterMs(), 0.0);
+}
+
+QTEST_GUILESS_MAIN(TestTapStatistics)
+#include "tst_TapStatistics.moc"
