@@ -64,6 +64,7 @@ private:
     void BuildAveragingControls();
     void BuildButtons();
     void SetTabOrder();
+    void FitCaptions();
     void ConnectHandlers();
 
     // Handlers, named after control and event.

@@ -6,12 +6,16 @@
 #include "MakerSite.h"
 #include "ReportingButton.h"
 #include "TahomaFont.h"
+#include "TextFit.h"
 #include "TrackBar.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStringList>
 #include <QTimer>
+
+#include <initializer_list>
 
 namespace {
 
@@ -50,6 +54,7 @@ void TForm1::BuildControls() {
     Timer1->setTimerType(Qt::PreciseTimer); // a coarse timer could stretch the pause by 5%
     Timer1->start();
     SetTabOrder();
+    FitCaptions();
 }
 
 void TForm1::BuildDisplays() {
@@ -86,7 +91,6 @@ void TForm1::BuildAveragingControls() {
     GBar1->setRange(TTapEngine::MinTapParam, TTapEngine::MaxTapParam);
     Label2 = Placed(new QLabel(QStringLiteral("averaging="), this), "Label2",
                     QStringLiteral("Averaging"), {104, 135, 56, 13});
-    Label2->adjustSize(); // sized to its text, unlike Label1
     Label1 = Placed(new QLabel(QStringLiteral("4"), this), "Label1",
                     QStringLiteral("Averaging count value"), {166, 135, 21, 13});
     cb1 = Placed(new QCheckBox(QStringLiteral("Stay On Top"), this), "cb1",
@@ -118,4 +122,22 @@ void TForm1::SetTabOrder() {
     setTabOrder(BitBtn1, BitBtn2);
     setTabOrder(BitBtn2, Button2);
     setTabOrder(Button2, btnLink);
+}
+
+// The captions were laid out for Tahoma; in a wider face each keeps the largest size up to its
+// designed one at which it fits its control, so none is clipped. Controls whose text changes
+// are fitted to the widest text they can show.
+void TForm1::FitCaptions() {
+    QStringList counts;
+    for (int count = TTapEngine::MinTapParam; count <= TTapEngine::MaxTapParam; ++count) {
+        counts << QString::number(count);
+    }
+    FitCaption(Label1, counts);
+    // A beat lasts at most the 2500 ms pause that ends a sequence: four digits.
+    FitCaption(StaticText1, {QStringLiteral("0000 ms")});
+    FitCaption(Label2, {Label2->text()});
+    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
+             cb1, BitBtn2, BitBtn1, Button1, btnLink, Button2}) {
+        FitCaption(button, {button->text()});
+    }
 }

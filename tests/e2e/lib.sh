@@ -566,4 +566,38 @@ XORG
     E2E_PIDS+=($!)
     e2e_wait_until 10 wmctrl -m || fail "openbox did not manage $DISPLAY within 10 s"
     e2e_log "two monitors on $DISPLAY: $(xrandr --listmonitors | tail -n +2 | paste -sd';')"
+# --- Text on the screen ---------------------------------------------------------------------
+
+# e2e_text_rows WID X Y W H: how many rows of text that client rectangle (at scale 1) of window
+# WID shows on the screen. Rows of text are not always parted by blank pixel rows (accents and
+# descenders meet), so the line pitch is taken from the ink itself: the shift at which the
+# profile of dark pixels per pixel row matches itself, the shortest of those that match nearly
+# as well as the best (a multiple of the pitch may match better when long and short rows
+# alternate). The rows are then the pitches from the first dark pixel row to the last.
+e2e_text_rows() {
+    e2e_geometry "$1"
+    local s=$E2E_SCALE
+    import -silent -window root \
+        -crop "$(($4 * s))x$(($5 * s))+$((CLIENT_X + $2 * s))+$((CLIENT_Y + $3 * s))" +repage \
+        -colorspace Gray -depth 8 txt:- |
+        awk -F'[,: ]+' -v shortest=$((8 * s)) -v longest=$((40 * s)) '
+            match($0, /gray\([0-9.]+/) && substr($0, RSTART + 5, RLENGTH - 5) + 0 < 128 {
+                y = $2 + 0
+                dark[y]++
+                if (first == "" || y < first) first = y
+                if (y > last) last = y
+            }
+            END {
+                if (first == "") { print 0; exit }
+                for (k = shortest - 1; k <= longest + 1; k++) {
+                    score[k] = 0
+                    for (y = first; y + k <= last; y++) score[k] += dark[y] * dark[y + k]
+                    if (score[k] > best) best = score[k]
+                }
+                for (k = shortest; k <= longest && pitch == ""; k++)
+                    if (score[k] >= 0.8 * best && score[k] >= score[k - 1] && score[k] >= score[k + 1])
+                        pitch = k
+                printf "[e2e] text from pixel row %d to %d, line pitch %d\n", first, last, pitch > "/dev/stderr"
+                print int((last - first) / pitch) + 1
+            }'
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Screenshots of the window after the worked example, at scale 1 and at QT_SCALE_FACTOR=2
 # (ARTIFACTS/screenshot.png and screenshot@2x.png), and the red grid of the display while a
-# mouse button is held on COPY, counted on the screen's pixels.
+# mouse button is held on COPY, counted on the screen's pixels. Then the help window
+# (help.png), whose fifteen lines must show as fifteen rows of text at both scales.
 # Usage: screenshots.sh PATH-OF-RITMOVA ARTIFACTS-FOLDER
 source "$(dirname "$0")/lib.sh"
 e2e_require import
@@ -20,6 +21,25 @@ worked_example() {
 }
 
 readonly LED="4 4 357 65" # Led1's client rectangle
+
+# help_check [FILE]: Help shows the help window; the rows of text in its box are counted (a line
+# too wide for the box would wrap and add a row), and FILE, if given, gets its screenshot. At
+# scale 2 the window is larger than the screen, but all its rows of text are on it.
+help_window() { e2e_windows_titled frmHelp | head -n 1; }
+help_shown() { [ -n "$(help_window)" ]; }
+help_check() {
+    local help rows
+    e2e_click 340 151
+    e2e_wait_until 10 help_shown || fail "no help window within 10 s of Help"
+    help=$(help_window)
+    xdotool mousemove 0 0
+    sleep 0.3
+    [ -z "${1:-}" ] || e2e_screenshot "$1" "$help"
+    rows=$(e2e_text_rows "$help" 2 5 637 498)
+    expect_eq "rows of text in the help window" 15 "$rows"
+    e2e_close "$help"
+}
+
 e2e_launch "$exe"
 worked_example
 e2e_screenshot "$artifacts/screenshot.png"
@@ -38,6 +58,7 @@ e2e_log "red pixels on the display: $red_held while COPY is held, $red_released 
 expect_eq "red pixels on the display after the release" 0 "$red_released"
 black=$(e2e_count_colour $LED 000000)
 [ "$black" -gt 1000 ] || fail "only $black black pixels on the display: no lit digits?"
+help_check "$artifacts/help.png"
 e2e_close
 e2e_wait_exit 10
 
@@ -47,5 +68,6 @@ e2e_geometry
 expect_eq "client size at scale 2" "730x396" "${CLIENT_W}x${CLIENT_H}"
 worked_example
 e2e_screenshot "$artifacts/screenshot@2x.png"
+help_check
 e2e_close
 e2e_wait_exit 10

@@ -6,10 +6,13 @@
 #include "IniSystem.h"
 #include "KeepOnScreen.h"
 #include "LedDisplay.h"
+#include "MakerSite.h"
 #include "ReportingButton.h"
+#include "TextFit.h"
 #include "TrackBar.h"
 
 #include <QCheckBox>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
@@ -17,6 +20,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <unistd.h>
 
@@ -76,6 +80,8 @@ private slots:
     void controlsSitWhereDesigned_data();
     void controlsSitWhereDesigned();
     void fontsAndColours();
+    void captionsFitTheirControls_data();
+    void captionsFitTheirControls();
     void focusStartsOnTheTrackBarAndTabFollowsTheDesign();
     void storedCountIsBroughtIntoRange_data();
     void storedCountIsBroughtIntoRange();
@@ -155,6 +161,7 @@ void TestMainWindowStartup::controlsSitWhereDesigned_data() {
     QTest::newRow("Led1") << "Led1" << QRect(4, 4, 357, 65) << "";
     QTest::newRow("meter1") << "meter1" << QRect(4, 70, 356, 18) << "";
     QTest::newRow("GBar1") << "GBar1" << QRect(3, 94, 357, 35) << "";
+    QTest::newRow("Label2") << "Label2" << QRect(104, 135, 56, 13) << "";
     QTest::newRow("Label1") << "Label1" << QRect(166, 135, 21, 13) << "";
     QTest::newRow("StaticText1") << "StaticText1" << QRect(3, 136, 95, 32) << "";
     QTest::newRow("cb1") << "cb1" << QRect(106, 151, 81, 17) << "Stay On Top";
@@ -180,7 +187,7 @@ void TestMainWindowStartup::controlsSitWhereDesigned() {
     if (auto* button = qobject_cast<QAbstractButton*>(control))
         QCOMPARE(button->text(), text);
 
-    // Label2 is sized to its text; it starts where designed and fits "averaging=".
+    // Label2 keeps its designed place, and "averaging=" fits it.
     auto* label2 = fixture.child<QLabel>("Label2");
     QCOMPARE(label2->pos(), QPoint(104, 135));
     QCOMPARE(label2->text(), QStringLiteral("averaging="));
@@ -207,6 +214,66 @@ void TestMainWindowStartup::fontsAndColours() {
     QCOMPARE(led->borderColor(), QColor(Qt::black));
     QCOMPARE(led->borderWidth(), 2);
     QCOMPARE(fixture.child<QLabel>("StaticText1")->palette().color(QPalette::Window), green);
+}
+
+void TestMainWindowStartup::captionsFitTheirControls_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("texts"); // every text the control may show
+    QTest::addColumn<int>("designedSize");
+
+    QStringList counts;
+    for (int count = 2; count <= 48; ++count) {
+        counts << QString::number(count);
+    }
+    QStringList beatLengths;
+    for (int digits = 1; digits <= 4; ++digits) {
+        beatLengths << QString(digits, QLatin1Char('0')) + QStringLiteral(" ms")
+                    << QString(digits, QLatin1Char('8')) + QStringLiteral(" ms");
+    }
+    QTest::newRow("Label2 averaging=") << "Label2" << QStringList{"averaging="} << 11;
+    QTest::newRow("Label1 every averaging count") << "Label1" << counts << 11;
+    QTest::newRow("StaticText1 beat lengths up to four digits")
+        << "StaticText1" << beatLengths << 17;
+    QTest::newRow("cb1 beside its indicator") << "cb1" << QStringList{"Stay On Top"} << 11;
+    QTest::newRow("BitBtn2 COPY") << "BitBtn2" << QStringList{"COPY"} << 11;
+    QTest::newRow("BitBtn1 Res in the narrowest button") << "BitBtn1" << QStringList{"Res"} << 11;
+    QTest::newRow("Button1 Help") << "Button1" << QStringList{"Help"} << 11;
+    QTest::newRow("btnLink the address in capitals")
+        << "btnLink" << QStringList{MakerSiteAddress().toUpper()} << 11;
+    QTest::newRow("Button2 out of sight") << "Button2" << QStringList{"Button2"} << 11;
+}
+
+// Laid out for Tahoma, each caption keeps the largest size up to its designed one at which
+// it fits its control in the face that stands in for it: none is clipped.
+void TestMainWindowStartup::captionsFitTheirControls() {
+    QFETCH(QString, name);
+    QFETCH(QStringList, texts);
+    QFETCH(int, designedSize);
+    FormFixture fixture;
+    QVERIFY(fixture.showActive());
+    const auto* control = fixture.form->findChild<QWidget*>(name);
+    QVERIFY(control);
+    const qreal room = CaptionRoom(control);
+    const QFont font = control->font();
+    QCOMPARE(font.families().value(0), QStringLiteral("Tahoma"));
+    QVERIFY(font.pixelSize() <= designedSize);
+    QVERIFY(font.pixelSize() >= designedSize - 3); // still the size it was laid out for, nearly
+
+    const auto widest = [&texts](const QFont& face) {
+        const QFontMetricsF metrics(face);
+        qreal width = 0;
+        for (const QString& text : texts) {
+            width = std::max(width, metrics.horizontalAdvance(text));
+        }
+        return width;
+    };
+    QVERIFY2(widest(font) <= room,
+             qPrintable(QStringLiteral("%1 px in a room of %2 px").arg(widest(font)).arg(room)));
+    if (font.pixelSize() < designedSize) {
+        QFont larger = font;
+        larger.setPixelSize(font.pixelSize() + 1);
+        QVERIFY2(widest(larger) > room, "a pixel larger would fit as well");
+    }
 }
 
 void TestMainWindowStartup::focusStartsOnTheTrackBarAndTabFollowsTheDesign() {

@@ -2,6 +2,7 @@
 
 #include "MakerSite.h"
 #include "TahomaFont.h"
+#include "TextFit.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 #include <QRect>
 #include <QScreen>
 #include <QStringList>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -33,18 +35,27 @@ constexpr const char16_t* HelpLines[] = {
     u"восстанавливает полосу прокрутки. Нажав на кнопку внизу программы вы посетите ",
 };
 
+// The width the box wraps its lines at: its inside, without scroll bars, less the document's
+// margins on both sides. Known from the geometry alone, before the first show lays it out.
+qreal TextRoom(const QPlainTextEdit* memo) {
+    return memo->contentsRect().width() - 2 * memo->document()->documentMargin();
+}
+
 QPlainTextEdit* MakeMemo(QWidget* window) {
     auto* memo = new QPlainTextEdit(window);
     memo->setObjectName(QStringLiteral("Memo1"));
     memo->setGeometry(0, 3, 641, 502);
-    memo->setFont(TahomaFont(16));
-    memo->setPlainText(TfrmHelp::HelpText());
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The text is broken into lines that fit the box; a wider face than Tahoma would wrap
+    // their last words onto lines of their own, so it gets the size at which the widest fits.
+    const QString text = TfrmHelp::HelpText();
+    memo->setFont(FontFitting(TahomaFont(16), text.split(QLatin1Char('\n')), TextRoom(memo)));
+    memo->setPlainText(text);
     memo->setReadOnly(true);
     // Read-only still lets the user move the caret, select and copy.
     memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return memo;
 }
 

@@ -3,12 +3,17 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -55,6 +60,9 @@ private slots:
     void textBoxIsSetUpAsAReadOnlyWrappedBox();
     void showsTheTextLineByLine_data();
     void showsTheTextLineByLine();
+    void everyLineFitsTheTextBox_data();
+    void everyLineFitsTheTextBox();
+    void textTakesTheLargestSizeAtWhichEveryLineFits();
     void keepsTheBlanksAndQuotes_data();
     void keepsTheBlanksAndQuotes();
     void endsWithTheMakersAddress();
@@ -68,6 +76,7 @@ private slots:
 
 private:
     QPlainTextEdit* memo() const;
+    qreal shownTextRoom() const;
 
     std::unique_ptr<QWidget> owner;
     TfrmHelp* help = nullptr;
@@ -115,7 +124,7 @@ void TestHelpWindow::textBoxIsSetUpAsAReadOnlyWrappedBox() {
     QVERIFY(box != nullptr);
     QCOMPARE(box->geometry(), QRect(0, 3, 641, 502));
     QCOMPARE(box->font().families().value(0), QStringLiteral("Tahoma"));
-    QCOMPARE(box->font().pixelSize(), 16);
+    QVERIFY(box->font().pixelSize() <= 16); // smaller only where a wider face stands in
     QVERIFY(box->isReadOnly());
     QCOMPARE(box->textInteractionFlags(), Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     QCOMPARE(box->lineWrapMode(), QPlainTextEdit::WidgetWidth);
@@ -141,6 +150,58 @@ void TestHelpWindow::showsTheTextLineByLine() {
     const QStringList shown = memo()->toPlainText().split(QLatin1Char('\n'));
     QCOMPARE(shown.size(), 15);
     QCOMPARE(shown.at(index), ExpectedLines.at(index));
+}
+
+// The width the shown box wraps at: its viewport less the document's margins on both sides.
+qreal TestHelpWindow::shownTextRoom() const {
+    const QPlainTextEdit* box = memo();
+    return box->viewport()->width() - 2 * box->document()->documentMargin();
+}
+
+void TestHelpWindow::everyLineFitsTheTextBox_data() {
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < ExpectedLines.size(); ++i) {
+        QTest::addRow("line %d", i + 1) << i;
+    }
+}
+
+// Each line of the text stays one line on screen, whatever face stands in for Tahoma: no last
+// word is wrapped onto a line of its own.
+void TestHelpWindow::everyLineFitsTheTextBox() {
+    QFETCH(int, index);
+    help->ShowHelp();
+    QVERIFY(QTest::qWaitForWindowExposed(help));
+    QPlainTextEdit* box = memo();
+    const QTextBlock block = box->document()->findBlockByNumber(index);
+    QCOMPARE(block.text(), ExpectedLines.at(index));
+
+    // Trailing blanks included, though the box would let them hang past the edge.
+    const qreal advance = QFontMetricsF(box->font()).horizontalAdvance(block.text());
+    QVERIFY2(
+        advance <= shownTextRoom(),
+        qPrintable(QStringLiteral("%1 px in a room of %2 px").arg(advance).arg(shownTextRoom())));
+    QCOMPARE(block.layout()->lineCount(), 1);
+    QCOMPARE(box->document()->lineCount(), box->document()->blockCount());
+}
+
+void TestHelpWindow::textTakesTheLargestSizeAtWhichEveryLineFits() {
+    help->ShowHelp();
+    QVERIFY(QTest::qWaitForWindowExposed(help));
+    const QFont shown = memo()->font();
+    QCOMPARE(shown.families().value(0), QStringLiteral("Tahoma"));
+    QVERIFY(shown.pixelSize() >= 12); // still the large print of the help text
+    QVERIFY(shown.pixelSize() <= 16);
+    if (shown.pixelSize() < 16) {
+        // One pixel larger, some line would no longer fit.
+        QFont larger = shown;
+        larger.setPixelSize(shown.pixelSize() + 1);
+        const QFontMetricsF metrics(larger);
+        qreal widest = 0;
+        for (const QString& line : ExpectedLines) {
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        }
+        QVERIFY2(widest > shownTextRoom(), qPrintable(QString::number(widest)));
+    }
 }
 
 void TestHelpWindow::keepsTheBlanksAndQuotes_data() {
