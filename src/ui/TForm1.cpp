@@ -7,6 +7,7 @@
 #include "MakerSite.h"
 #include "NoteDelays.h"
 #include "OpenWebLink.h"
+#include "PushButton.h"
 #include "ReportingButton.h"
 #include "TfrmHelp.h"
 #include "TrackBar.h"
@@ -18,7 +19,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
-#include <QPushButton>
 #include <QTimer>
 #include <QWindow>
 
@@ -58,7 +58,7 @@ void TForm1::ConnectHandlers() {
             [this](Qt::MouseButton, quint64 timestamp) { Led1MouseDown(timestamp); });
     connect(GBar1, &TrackBar::changed, this, &TForm1::GBar1Change);
     connect(GBar1, &TrackBar::mouseUp, this, &TForm1::GBar1MouseUp);
-    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(Button1, &PushButton::clicked, this, &TForm1::Button1Click);
     connect(cb1, &QCheckBox::clicked, this, &TForm1::cb1Click);
     connect(BitBtn1, &ReportingButton::clicked, this, &TForm1::BitBtn1Click);
     connect(BitBtn1, &ReportingButton::mouseUp, this, &TForm1::BitBtn1MouseUp);

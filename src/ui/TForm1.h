@@ -3,7 +3,8 @@
 // The main window. TForm1 only turns key and mouse presses into calls of its TTapEngine (the
 // tempo measurement) and copies the engine's texts and countdown into its controls. The controls
 // draw themselves: LedDisplay (tempo), BarMeter (countdown), TrackBar (averaging count),
-// ReportingButton (buttons that report every mouse button). TapClock times each tap from the
+// PushButton (Enter presses it; only the left button focuses it), ReportingButton (a PushButton
+// that reports every mouse button). TapClock times each tap from the
 // input event's own stamp; IniFile reads and writes tap.ini; OpenWebLink opens the maker's site;
 // TfrmHelp is the help window that Button1 shows.
 //
@@ -24,7 +25,7 @@ class LedDisplay;
 class QCheckBox;
 class QKeyEvent;
 class QLabel;
-class QPushButton;
+class PushButton;
 class QTimer;
 class ReportingButton;
 class TfrmHelp;
@@ -94,12 +95,12 @@ private:
     QLabel* Label1 = nullptr;
     TrackBar* GBar1 = nullptr;
     QLabel* Label2 = nullptr;
-    QPushButton* Button1 = nullptr;
+    PushButton* Button1 = nullptr;
     QTimer* Timer1 = nullptr;
     QCheckBox* cb1 = nullptr;
     ReportingButton* BitBtn1 = nullptr;
     ReportingButton* BitBtn2 = nullptr;
-    QPushButton* Button2 = nullptr;
+    PushButton* Button2 = nullptr;
     ReportingButton* btnLink = nullptr;
     QLabel* StaticText1 = nullptr;
     TTapEngine engine_;
