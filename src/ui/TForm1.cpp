@@ -157,9 +157,12 @@ void TForm1::BitBtn1MouseUp() {
     RunGuarded(this, [this] { ActivateButton2(); });
 }
 
-void TForm1::BitBtn2MouseDown() {
-    RunGuarded(this, [this] {
-        SavedSegOffColor = Led1->segOffColor();
+void TForm1::BitBtn2MouseDown(Qt::MouseButton button, Qt::MouseButtons held) {
+    RunGuarded(this, [this, button, held] {
+        // A second button pressed during the hold finds the grid red already: the colour to
+        // restore is the one saved by the first press.
+        if (held == button)
+            SavedSegOffColor = Led1->segOffColor();
         Led1->setSegOffColor(Qt::red);
     });
 }
@@ -171,9 +174,10 @@ void TForm1::BitBtn2Click() {
     });
 }
 
-void TForm1::BitBtn2MouseUp() {
-    RunGuarded(this, [this] {
-        Led1->setSegOffColor(SavedSegOffColor);
+void TForm1::BitBtn2MouseUp(Qt::MouseButton, Qt::MouseButtons held) {
+    RunGuarded(this, [this, held] {
+        if (held == Qt::NoButton) // the grid shows until the last button is let go
+            Led1->setSegOffColor(SavedSegOffColor);
         ActivateButton2();
     });
 }

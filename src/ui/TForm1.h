@@ -77,9 +77,9 @@ private:
     void cb1Click();
     void BitBtn1Click();
     void BitBtn1MouseUp();
-    void BitBtn2MouseDown();
+    void BitBtn2MouseDown(Qt::MouseButton button, Qt::MouseButtons held);
     void BitBtn2Click();
-    void BitBtn2MouseUp();
+    void BitBtn2MouseUp(Qt::MouseButton button, Qt::MouseButtons held);
     void btnLinkMouseUp();
 
     void ShowTexts();
@@ -106,7 +106,7 @@ private:
     TTapEngine engine_;
 
     TfrmHelp* frmHelp = nullptr;
-    QColor SavedSegOffColor; // unlit-dot colour of Led1 at the last press on COPY
+    QColor SavedSegOffColor; // unlit-dot colour of Led1 at the first press of a hold on COPY
     TapClock clock_;
     std::string settingsPath_;
     QPoint readPosition_; // where tap.ini put the window, before the keep-on-screen rule

@@ -59,6 +59,8 @@ private slots:
     void leftPressTakesTheFocus();
     void copyShowsTheRedGridWhileHeld_data();
     void copyShowsTheRedGridWhileHeld();
+    void copyRestoresTheDisplayWhenTheLastButtonIsLetGo_data();
+    void copyRestoresTheDisplayWhenTheLastButtonIsLetGo();
     void resetKeepsTheTempo();
     void newCountResetsTheSequence_data();
     void newCountResetsTheSequence();
@@ -455,6 +457,46 @@ void TestMainWindowInput::copyShowsTheRedGridWhileHeld() {
     QCOMPARE(led->segOffColor(), LedGreen);
     QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
     QCOMPARE(QApplication::focusWidget(), fixture.child<QWidget>("Button2"));
+}
+
+void TestMainWindowInput::copyRestoresTheDisplayWhenTheLastButtonIsLetGo_data() {
+    QTest::addColumn<Qt::MouseButton>("first");
+    QTest::addColumn<Qt::MouseButton>("second");
+    QTest::addColumn<bool>("firstLetGoFirst");
+
+    QTest::newRow("left then right, left let go first")
+        << Qt::LeftButton << Qt::RightButton << true;
+    QTest::newRow("left then right, right let go first")
+        << Qt::LeftButton << Qt::RightButton << false;
+    QTest::newRow("right then left, right let go first")
+        << Qt::RightButton << Qt::LeftButton << true;
+    QTest::newRow("right then middle, middle let go first")
+        << Qt::RightButton << Qt::MiddleButton << false;
+}
+
+// The red grid shows while any button is held on COPY; the display gets its own colour back
+// when the last one is let go, and keeps it for the presses that follow.
+void TestMainWindowInput::copyRestoresTheDisplayWhenTheLastButtonIsLetGo() {
+    QFETCH(Qt::MouseButton, first);
+    QFETCH(Qt::MouseButton, second);
+    QFETCH(bool, firstLetGoFirst);
+
+    FormFixture fixture;
+    QVERIFY(fixture.showActive());
+    QWindow* window = fixture.form->windowHandle();
+    auto* led = fixture.child<LedDisplay>("Led1");
+    const QPoint copy = fixture.child<QWidget>("BitBtn2")->geometry().center();
+    QTest::mousePress(window, first, {}, copy);
+    QCOMPARE(led->segOffColor(), QColor(Qt::red));
+    QTest::mousePress(window, second, {}, copy);
+    QCOMPARE(led->segOffColor(), QColor(Qt::red));
+    QTest::mouseRelease(window, firstLetGoFirst ? first : second, {}, copy);
+    QCOMPARE(led->segOffColor(), QColor(Qt::red));
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Button2"));
+    QTest::mouseRelease(window, firstLetGoFirst ? second : first, {}, copy);
+    QCOMPARE(led->segOffColor(), LedGreen);
+    QTest::mouseClick(window, Qt::RightButton, {}, copy);
+    QCOMPARE(led->segOffColor(), LedGreen);
 }
 
 void TestMainWindowInput::resetKeepsTheTempo() {
