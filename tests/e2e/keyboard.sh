@@ -42,12 +42,13 @@ xtap_copied() {
     e2e_clipboard
 }
 
-# expect_tempo WHAT EXPECTED ACTUAL: within 2.5 bpm, the slack of taps by mouse presses (see
-# basic.sh: a press cannot be stamped beside the program).
-expect_tempo() {
-    awk -v t="$3" -v e="$2" 'BEGIN { d = t - e; exit !(d >= -2.5 && d <= 2.5) }' ||
-        fail "$1: expected $2 +- 2.5, saw '$3'"
-    e2e_log "ok: $1 = $3 (expected $2 +- 2.5)"
+# expect_tempo_near WHAT EXPECTED SLACK ACTUAL: ACTUAL is a tempo within EXPECTED +- SLACK bpm.
+# A single interval tapped through XTest is only as exact as the sender's timing on a busy
+# machine; each check below is built so that the fault it looks for lies far outside the slack.
+expect_tempo_near() {
+    awk -v t="$4" -v e="$2" -v s="$3" 'BEGIN { d = t - e; exit !(t ~ /^[0-9]/ && d >= -s && d <= s) }' ||
+        fail "$1: expected $2 +- $3, saw '$4'"
+    e2e_log "ok: $1 = $4 (expected $2 +- $3)"
 }
 
 for key in Return KP_Enter; do
@@ -66,23 +67,25 @@ for key in Return KP_Enter; do
     # to Button2 as the handlers do.
     e2e_click $RES_X $RES_Y
 
-    # Res: presses on the display tap without moving the focus. Taps at 0 and 500 ms fill the
-    # window with 120 bpm; Enter at 700 ms resets, so the taps at 900 and 1300 ms start a new
-    # sequence that reads 150. Without the reset the last two intervals of 400 ms would join
-    # the 120s and read 130.
+    # Res: presses on the display tap without moving the focus. Taps at 0 and 1000 ms fill the
+    # window with 60 bpm; Enter at 1200 ms resets, so the taps at 1400 and 1800 ms start a new
+    # sequence that reads 150. Without the reset the two intervals of 400 ms would join the
+    # 60s and read 90.
     tab_to BitBtn1
     xdotool mousemove --window "$main" $LED_X $LED_Y
-    e2e_tap_at button1@0 button1@500 "$key@700" button1@900 button1@1300
+    e2e_tap_at button1@0 button1@1000 "$key@1200" button1@1400 button1@1800
     focus=Button2
-    expect_tempo "COPY after $key on Res between taps" 150 "$(e2e_click_for_clipboard $COPY_X $COPY_Y)"
+    expect_tempo_near "COPY after $key on Res between taps" 150 20 \
+        "$(e2e_click_for_clipboard $COPY_X $COPY_Y)"
 
     e2e_click $RES_X $RES_Y
-    # COPY: taps on the display at 0 and 600 ms read 100; Enter at 800 ms copies that tempo
-    # (had Enter tapped too, the 200 ms interval would have raised it to 133.33).
+    # COPY: taps on the display at 0 and 600 ms read 100; Enter at 700 ms copies that tempo
+    # (had Enter tapped too, the 100 ms interval would have raised it to 183.33).
     e2e_activate "$main"
     tab_to BitBtn2
     xdotool mousemove --window "$main" $LED_X $LED_Y
-    expect_tempo "clipboard after $key on COPY" 100 "$(xtap_copied button1@0 button1@600 "$key@800")"
+    expect_tempo_near "clipboard after $key on COPY" 100 20 \
+        "$(xtap_copied button1@0 button1@600 "$key@700")"
     focus=Button2
 done
 

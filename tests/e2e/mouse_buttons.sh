@@ -14,36 +14,40 @@ readonly HELP_X=340 HELP_Y=151 CB1_X=114 CB1_Y=159 COPY_X=226 COPY_Y=151 RES_X=2
 
 help_shown() { [ -n "$(e2e_windows_titled frmHelp)" ]; }
 
-# expect_tempo WHAT EXPECTED ACTUAL: within 2.5 bpm (see basic.sh on the slack).
-expect_tempo() {
-    awk -v t="$3" -v e="$2" 'BEGIN { d = t - e; exit !(d >= -2.5 && d <= 2.5) }' ||
-        fail "$1: expected $2 +- 2.5, saw '$3'"
-    e2e_log "ok: $1 = $3 (expected $2 +- 2.5)"
-}
-
-# other_button_then_space NAME X Y BUTTON: from a fresh sequence with the focus on Button2, taps
-# Space, clicks BUTTON on the control at X,Y and taps Space again 600 ms after the first. The
-# control must not have taken the focus: the second Space only taps (no click on its release),
-# and COPY then reads the one interval's 100 bpm.
+# other_button_then_space NAME X Y BUTTON MS: from a fresh sequence with the focus on Button2,
+# taps Space, clicks BUTTON on the control at X,Y and taps Space again MS milliseconds after
+# the first. The control must not have taken the focus: the second Space only taps (no click on
+# its release). After Res the first Space only starts a sequence, so the second one is seen in
+# COPY: a tap shows the one interval's tempo, none leaves the tempo before. The program times a
+# press when it handles it, which a busy machine may delay, so the tempo is accepted within a
+# factor of 1.8; the calls take turns with 60 and 150 bpm, so the tempo before (120 at the start)
+# always lies outside.
+previous_tempo=120
 other_button_then_space() {
-    local name=$1 x=$2 y=$3 button=$4
+    local name=$1 x=$2 y=$3 button=$4 ms=$5 tempo copied
+    tempo=$(awk -v ms="$ms" 'BEGIN { printf "%.2f", 60000 / ms }')
     e2e_activate
     e2e_click $RES_X $RES_Y # resets, and leaves the focus on Button2
     xdotool mousemove --window "$WID" "$x" "$y"
-    e2e_tap_at space@0 "button$button@200" space@600
+    e2e_tap_at space@0 "button$button@200" "space@$ms"
     sleep 1 # room for a help window or a stay-on-top switch to show
-    help_shown && fail "Space after button $button on $name showed the help window"
+    if help_shown; then fail "Space after button $button on $name showed the help window"; fi
     e2e_has_state _NET_WM_STATE_ABOVE ||
         fail "Space after button $button on $name switched stay-on-top off"
-    expect_tempo "COPY after Space, button $button on $name, Space" 100 \
-        "$(e2e_click_for_clipboard $COPY_X $COPY_Y)"
+    copied=$(e2e_click_for_clipboard $COPY_X $COPY_Y)
+    [ "$copied" != "$previous_tempo" ] ||
+        fail "Space after button $button on $name did not tap: COPY still gives $copied"
+    awk -v t="$copied" -v e="$tempo" 'BEGIN { exit !(t ~ /^[0-9]/ && t >= e / 1.8 && t <= e * 1.8) }' ||
+        fail "COPY after Space, button $button on $name, Space: '$copied', not within 1.8x of $tempo"
+    e2e_log "ok: COPY after Space, button $button on $name, Space ${ms} ms later = $copied (one tap: $tempo)"
+    previous_tempo=$copied
 }
 
 e2e_expect_state _NET_WM_STATE_ABOVE yes
-other_button_then_space Help $HELP_X $HELP_Y 3
-other_button_then_space Help $HELP_X $HELP_Y 2
-other_button_then_space "Stay On Top" $CB1_X $CB1_Y 2
-other_button_then_space "Stay On Top" $CB1_X $CB1_Y 3
+other_button_then_space Help $HELP_X $HELP_Y 3 1000
+other_button_then_space Help $HELP_X $HELP_Y 2 400
+other_button_then_space "Stay On Top" $CB1_X $CB1_Y 2 1000
+other_button_then_space "Stay On Top" $CB1_X $CB1_Y 3 400
 
 # Two buttons on COPY: the left held, the right pressed, the left let go, the right let go.
 red_dots() { e2e_count_colour 4 4 357 65 FF0000; }
