@@ -8,6 +8,7 @@
 #include "MakerSite.h"
 #include "NoteDelays.h"
 #include "OpenWebLink.h"
+#include "PushButton.h"
 #include "ReportingButton.h"
 #include "TapReadout.h"
 #include "TfrmHelp.h"
@@ -20,7 +21,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
-#include <QPushButton>
 #include <QTimer>
 #include <QWindow>
 
@@ -60,7 +60,7 @@ void TForm1::ConnectHandlers() {
             [this](Qt::MouseButton, quint64 timestamp) { Led1MouseDown(timestamp); });
     connect(GBar1, &TrackBar::changed, this, &TForm1::GBar1Change);
     connect(GBar1, &TrackBar::mouseUp, this, &TForm1::GBar1MouseUp);
-    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(Button1, &PushButton::clicked, this, &TForm1::Button1Click);
     connect(cb1, &QCheckBox::clicked, this, &TForm1::cb1Click);
     connect(BitBtn1, &ReportingButton::clicked, this, &TForm1::BitBtn1Click);
     connect(BitBtn1, &ReportingButton::mouseUp, this, &TForm1::BitBtn1MouseUp);
@@ -159,9 +159,12 @@ void TForm1::BitBtn1MouseUp() {
     RunGuarded(this, [this] { ActivateButton2(); });
 }
 
-void TForm1::BitBtn2MouseDown() {
-    RunGuarded(this, [this] {
-        SavedSegOffColor = Led1->segOffColor();
+void TForm1::BitBtn2MouseDown(Qt::MouseButton button, Qt::MouseButtons held) {
+    RunGuarded(this, [this, button, held] {
+        // A second button pressed during the hold finds the grid red already: the colour to
+        // restore is the one saved by the first press.
+        if (held == button)
+            SavedSegOffColor = Led1->segOffColor();
         Led1->setSegOffColor(Qt::red);
     });
 }
@@ -173,9 +176,10 @@ void TForm1::BitBtn2Click() {
     });
 }
 
-void TForm1::BitBtn2MouseUp() {
-    RunGuarded(this, [this] {
-        Led1->setSegOffColor(SavedSegOffColor);
+void TForm1::BitBtn2MouseUp(Qt::MouseButton, Qt::MouseButtons held) {
+    RunGuarded(this, [this, held] {
+        if (held == Qt::NoButton) // the grid shows until the last button is let go
+            Led1->setSegOffColor(SavedSegOffColor);
         ActivateButton2();
     });
 }

@@ -4,7 +4,8 @@
 // tempo measurement) and copies the engine's texts and countdown into its controls, with the
 // TapReadout of the engine's TapStatistics (how sure the tempo is) on meter1's tooltip. The
 // controls draw themselves: LedDisplay (tempo), BarMeter (countdown), TrackBar (averaging count),
-// ReportingButton (buttons that report every mouse button). TapClock times each tap from the
+// PushButton (Enter presses it; only the left button focuses it), ReportingButton (a PushButton
+// that reports every mouse button). TapClock times each tap from the
 // input event's own stamp; IniFile reads and writes tap.ini; OpenWebLink opens the maker's site;
 // TfrmHelp is the help window that Button1 shows.
 //
@@ -26,7 +27,7 @@ class LedDisplay;
 class QCheckBox;
 class QKeyEvent;
 class QLabel;
-class QPushButton;
+class PushButton;
 class QTimer;
 class ReportingButton;
 class TfrmHelp;
@@ -78,9 +79,9 @@ private:
     void cb1Click();
     void BitBtn1Click();
     void BitBtn1MouseUp();
-    void BitBtn2MouseDown();
+    void BitBtn2MouseDown(Qt::MouseButton button, Qt::MouseButtons held);
     void BitBtn2Click();
-    void BitBtn2MouseUp();
+    void BitBtn2MouseUp(Qt::MouseButton button, Qt::MouseButtons held);
     void btnLinkMouseUp();
 
     void ShowTexts();
@@ -98,18 +99,18 @@ private:
     QLabel* Label1 = nullptr;
     TrackBar* GBar1 = nullptr;
     QLabel* Label2 = nullptr;
-    QPushButton* Button1 = nullptr;
+    PushButton* Button1 = nullptr;
     QTimer* Timer1 = nullptr;
     QCheckBox* cb1 = nullptr;
     ReportingButton* BitBtn1 = nullptr;
     ReportingButton* BitBtn2 = nullptr;
-    QPushButton* Button2 = nullptr;
+    PushButton* Button2 = nullptr;
     ReportingButton* btnLink = nullptr;
     QLabel* StaticText1 = nullptr;
     TTapEngine engine_;
 
     TfrmHelp* frmHelp = nullptr;
-    QColor SavedSegOffColor; // unlit-dot colour of Led1 at the last press on COPY
+    QColor SavedSegOffColor; // unlit-dot colour of Led1 at the first press of a hold on COPY
     TapClock clock_;
     std::string settingsPath_;
     QPoint readPosition_; // the place read from tap.ini (its coordinates), before the rule

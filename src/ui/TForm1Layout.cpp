@@ -3,7 +3,9 @@
 
 #include "BarMeter.h"
 #include "LedDisplay.h"
+#include "LeftButtonFocus.h"
 #include "MakerSite.h"
+#include "PushButton.h"
 #include "ReportingButton.h"
 #include "TahomaFont.h"
 #include "TextFit.h"
@@ -11,7 +13,6 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QStringList>
 #include <QTimer>
 
@@ -96,6 +97,7 @@ void TForm1::BuildAveragingControls() {
     cb1 = Placed(new QCheckBox(QStringLiteral("Stay On Top"), this), "cb1",
                  QStringLiteral("Stay on top"), {106, 151, 81, 17});
     cb1->setChecked(true);
+    TakeFocusFromTheLeftButtonOnly(cb1);
 }
 
 void TForm1::BuildButtons() {
@@ -104,14 +106,14 @@ void TForm1::BuildButtons() {
     BitBtn1 = Placed(new ReportingButton(QStringLiteral("Res"), this), "BitBtn1",
                      QStringLiteral("Reset the measurement"), {274, 135, 40, 33});
     SetTextColor(BitBtn1, QPalette::ButtonText, Qt::red);
-    Button1 = Placed(new QPushButton(QStringLiteral("Help"), this), "Button1",
+    Button1 = Placed(new PushButton(QStringLiteral("Help"), this), "Button1",
                      QStringLiteral("Help"), {320, 135, 41, 33});
     btnLink = Placed(new ReportingButton(MakerSiteAddress().toUpper(), this), "btnLink",
                      QStringLiteral("Open the maker's web site"), {3, 174, 357, 22});
     btnLink->setFont(TahomaFont(11, true));
     SetTextColor(btnLink, QPalette::ButtonText, Maroon);
     // Holds the keyboard focus out of sight: visible and enabled, below the client area.
-    Button2 = Placed(new QPushButton(QStringLiteral("Button2"), this), "Button2",
+    Button2 = Placed(new PushButton(QStringLiteral("Button2"), this), "Button2",
                      QStringLiteral("Focus holder"), {3, 212, 75, 25});
 }
 

@@ -51,8 +51,17 @@ private slots:
     void spaceOnTheTrackBarOnlyTaps();
     void focusAfterEachHandler_data();
     void focusAfterEachHandler();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
+    void tabReachesEveryControlInOrder();
+    void otherMouseButtonsLeaveTheFocus_data();
+    void otherMouseButtonsLeaveTheFocus();
+    void leftPressTakesTheFocus_data();
+    void leftPressTakesTheFocus();
     void copyShowsTheRedGridWhileHeld_data();
     void copyShowsTheRedGridWhileHeld();
+    void copyRestoresTheDisplayWhenTheLastButtonIsLetGo_data();
+    void copyRestoresTheDisplayWhenTheLastButtonIsLetGo();
     void resetKeepsTheTempo();
     void newCountResetsTheSequence_data();
     void newCountResetsTheSequence();
@@ -266,6 +275,165 @@ void TestMainWindowInput::focusAfterEachHandler() {
     QCOMPARE(QApplication::focusWidget()->objectName(), focusAfter);
 }
 
+void TestMainWindowInput::enterPressesTheFocusedButton_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("helpShown");
+    QTest::addColumn<int>("countdown");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("focusAfter");
+
+    const Qt::KeyboardModifiers none;
+    const Qt::KeyboardModifiers keypad = Qt::KeypadModifier;
+    const int enter = Qt::Key_Enter;
+    const int ret = Qt::Key_Return;
+    QTest::newRow("Return on Help shows the help window")
+        << "Button1" << ret << none << true << 5 << "untouched"
+        << "Button2";
+    QTest::newRow("keypad Enter on Help shows the help window")
+        << "Button1" << enter << keypad << true << 5 << "untouched"
+        << "Button2";
+    QTest::newRow("Return on Res resets the sequence")
+        << "BitBtn1" << ret << none << false << 6 << "untouched"
+        << "Button2";
+    QTest::newRow("keypad Enter on Res resets the sequence")
+        << "BitBtn1" << enter << keypad << false << 6 << "untouched"
+        << "Button2";
+    QTest::newRow("Return on COPY copies the tempo")
+        << "BitBtn2" << ret << none << false << 5 << "150"
+        << "Button2";
+    QTest::newRow("keypad Enter on COPY copies the tempo")
+        << "BitBtn2" << enter << keypad << false << 5 << "150"
+        << "Button2";
+    QTest::newRow("Return on the link opens nothing")
+        << "btnLink" << ret << none << false << 5 << "untouched"
+        << "btnLink";
+    QTest::newRow("Return on the focus holder does nothing")
+        << "Button2" << ret << none << false << 5 << "untouched"
+        << "Button2";
+    QTest::newRow("Return on Stay On Top leaves it ticked")
+        << "cb1" << ret << none << false << 5 << "untouched"
+        << "cb1";
+    QTest::newRow("keypad Enter on Stay On Top leaves it ticked")
+        << "cb1" << enter << keypad << false << 5 << "untouched"
+        << "cb1";
+}
+
+void TestMainWindowInput::enterPressesTheFocusedButton() {
+    QFETCH(QString, control);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, helpShown);
+    QFETCH(int, countdown);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, focusAfter);
+
+    FormFixture fixture;
+    QVERIFY(fixture.showActive());
+    auto* help = new TfrmHelp(fixture.form.get());
+    fixture.form->SetHelpWindow(help);
+    fixture.tapSpaceAt(0);
+    fixture.tapSpaceAt(400);
+    fixture.form->findChild<QWidget*>(control)->setFocus();
+    QTest::keyPress(fixture.form->windowHandle(), Qt::Key(key), modifiers);
+    // Enter acts on the key-down, and it is no tap.
+    QCOMPARE(help->isVisible(), helpShown);
+    QCOMPARE(fixture.form->Engine().Countdown(), countdown);
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+    QTest::keyRelease(fixture.form->windowHandle(), Qt::Key(key), modifiers);
+    QCOMPARE(fixture.form->focusWidget()->objectName(), focusAfter);
+    QCOMPARE(fixture.child<LedDisplay>("Led1")->caption(), QStringLiteral("150.00"));
+    QCOMPARE(fixture.child<LedDisplay>("Led1")->segOffColor(), LedGreen);
+    QVERIFY(openedUrls.isEmpty());
+    QVERIFY(fixture.child<QCheckBox>("cb1")->isChecked());
+    QVERIFY(fixture.form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+void TestMainWindowInput::tabReachesEveryControlInOrder() {
+    FormFixture fixture;
+    QVERIFY(fixture.showActive());
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("GBar1"));
+    for (const char* next :
+         {"Button1", "cb1", "BitBtn1", "BitBtn2", "Button2", "btnLink", "GBar1"}) {
+        QTest::keyClick(fixture.form->windowHandle(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QLatin1String(next));
+    }
+}
+
+void TestMainWindowInput::otherMouseButtonsLeaveTheFocus_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<QString>("focusAfterRelease");
+
+    QTest::newRow("Help, right button") << "Button1" << Qt::RightButton << "GBar1";
+    QTest::newRow("Help, middle button") << "Button1" << Qt::MiddleButton << "GBar1";
+    QTest::newRow("Stay On Top, right button") << "cb1" << Qt::RightButton << "GBar1";
+    QTest::newRow("Stay On Top, middle button") << "cb1" << Qt::MiddleButton << "GBar1";
+    // These three move the focus to Button2 on the release of any button.
+    QTest::newRow("Res, right button") << "BitBtn1" << Qt::RightButton << "Button2";
+    QTest::newRow("Res, middle button") << "BitBtn1" << Qt::MiddleButton << "Button2";
+    QTest::newRow("COPY, right button") << "BitBtn2" << Qt::RightButton << "Button2";
+    QTest::newRow("COPY, middle button") << "BitBtn2" << Qt::MiddleButton << "Button2";
+    QTest::newRow("link, right button") << "btnLink" << Qt::RightButton << "Button2";
+    QTest::newRow("link, middle button") << "btnLink" << Qt::MiddleButton << "Button2";
+}
+
+// A right or middle click leaves the focus where it was, so the next Space only taps: it
+// neither shows the help window nor switches stay-on-top.
+void TestMainWindowInput::otherMouseButtonsLeaveTheFocus() {
+    QFETCH(QString, control);
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(QString, focusAfterRelease);
+
+    FormFixture fixture;
+    QVERIFY(fixture.showActive());
+    auto* help = new TfrmHelp(fixture.form.get());
+    fixture.form->SetHelpWindow(help);
+    auto* clicked = fixture.form->findChild<QWidget*>(control);
+    QTest::mousePress(clicked, button);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("GBar1"));
+    QTest::mouseRelease(clicked, button);
+    QCOMPARE(QApplication::focusWidget()->objectName(), focusAfterRelease);
+    fixture.tapSpaceAt(0);
+    fixture.tapSpaceAt(400);
+    QCOMPARE(fixture.child<LedDisplay>("Led1")->caption(), QStringLiteral("150.00"));
+    QCOMPARE(fixture.form->Engine().Countdown(), 5);
+    QVERIFY(!help->isVisible());
+    QVERIFY(fixture.child<QCheckBox>("cb1")->isChecked());
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
+}
+
+void TestMainWindowInput::leftPressTakesTheFocus_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("focusAfterReleaseOutside");
+
+    QTest::newRow("Help keeps it: no click") << "Button1"
+                                             << "Button1";
+    QTest::newRow("Stay On Top keeps it: no click") << "cb1"
+                                                    << "cb1";
+    QTest::newRow("Res hands it to Button2 on the release") << "BitBtn1"
+                                                            << "Button2";
+    QTest::newRow("COPY hands it to Button2 on the release") << "BitBtn2"
+                                                             << "Button2";
+    QTest::newRow("link hands it to Button2 on the release") << "btnLink"
+                                                             << "Button2";
+}
+
+void TestMainWindowInput::leftPressTakesTheFocus() {
+    QFETCH(QString, control);
+    QFETCH(QString, focusAfterReleaseOutside);
+
+    FormFixture fixture;
+    QVERIFY(fixture.showActive());
+    auto* pressed = fixture.form->findChild<QWidget*>(control);
+    QTest::mousePress(pressed, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), pressed);
+    QTest::mouseRelease(pressed, Qt::LeftButton, {}, QPoint(-30, -30));
+    QCOMPARE(QApplication::focusWidget()->objectName(), focusAfterReleaseOutside);
+    QVERIFY(fixture.child<QCheckBox>("cb1")->isChecked());
+}
+
 void TestMainWindowInput::copyShowsTheRedGridWhileHeld_data() {
     QTest::addColumn<Qt::MouseButton>("button");
     QTest::addColumn<bool>("releasedOutside");
@@ -293,6 +461,46 @@ void TestMainWindowInput::copyShowsTheRedGridWhileHeld() {
     QCOMPARE(led->segOffColor(), LedGreen);
     QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
     QCOMPARE(QApplication::focusWidget(), fixture.child<QWidget>("Button2"));
+}
+
+void TestMainWindowInput::copyRestoresTheDisplayWhenTheLastButtonIsLetGo_data() {
+    QTest::addColumn<Qt::MouseButton>("first");
+    QTest::addColumn<Qt::MouseButton>("second");
+    QTest::addColumn<bool>("firstLetGoFirst");
+
+    QTest::newRow("left then right, left let go first")
+        << Qt::LeftButton << Qt::RightButton << true;
+    QTest::newRow("left then right, right let go first")
+        << Qt::LeftButton << Qt::RightButton << false;
+    QTest::newRow("right then left, right let go first")
+        << Qt::RightButton << Qt::LeftButton << true;
+    QTest::newRow("right then middle, middle let go first")
+        << Qt::RightButton << Qt::MiddleButton << false;
+}
+
+// The red grid shows while any button is held on COPY; the display gets its own colour back
+// when the last one is let go, and keeps it for the presses that follow.
+void TestMainWindowInput::copyRestoresTheDisplayWhenTheLastButtonIsLetGo() {
+    QFETCH(Qt::MouseButton, first);
+    QFETCH(Qt::MouseButton, second);
+    QFETCH(bool, firstLetGoFirst);
+
+    FormFixture fixture;
+    QVERIFY(fixture.showActive());
+    QWindow* window = fixture.form->windowHandle();
+    auto* led = fixture.child<LedDisplay>("Led1");
+    const QPoint copy = fixture.child<QWidget>("BitBtn2")->geometry().center();
+    QTest::mousePress(window, first, {}, copy);
+    QCOMPARE(led->segOffColor(), QColor(Qt::red));
+    QTest::mousePress(window, second, {}, copy);
+    QCOMPARE(led->segOffColor(), QColor(Qt::red));
+    QTest::mouseRelease(window, firstLetGoFirst ? first : second, {}, copy);
+    QCOMPARE(led->segOffColor(), QColor(Qt::red));
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Button2"));
+    QTest::mouseRelease(window, firstLetGoFirst ? second : first, {}, copy);
+    QCOMPARE(led->segOffColor(), LedGreen);
+    QTest::mouseClick(window, Qt::RightButton, {}, copy);
+    QCOMPARE(led->segOffColor(), LedGreen);
 }
 
 void TestMainWindowInput::resetKeepsTheTempo() {

@@ -2,19 +2,18 @@
 
 #include <QMouseEvent>
 
-ReportingButton::ReportingButton(const QString& text, QWidget* parent)
-    : QPushButton(text, parent) {}
+ReportingButton::ReportingButton(const QString& text, QWidget* parent) : PushButton(text, parent) {}
 
 void ReportingButton::mousePressEvent(QMouseEvent* event) {
-    Q_EMIT mouseDown(event->button());
-    QPushButton::mousePressEvent(event);
+    Q_EMIT mouseDown(event->button(), event->buttons());
+    PushButton::mousePressEvent(event);
     // The push button ignores the other buttons; they were reported here, so keep them from
     // reaching the window behind.
     event->accept();
 }
 
 void ReportingButton::mouseReleaseEvent(QMouseEvent* event) {
-    QPushButton::mouseReleaseEvent(event);
+    PushButton::mouseReleaseEvent(event);
     event->accept();
-    Q_EMIT mouseUp(event->button());
+    Q_EMIT mouseUp(event->button(), event->buttons());
 }
