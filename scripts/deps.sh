@@ -6,7 +6,7 @@ set -euo pipefail
 build_packages=(build-essential cmake qt6-base-dev fonts-dejavu-core fonts-dejavu-extra)
 test_packages=(qt6-base-private-dev xvfb xauth openbox xdotool xclip wmctrl x11-utils imagemagick
                dbus at-spi2-core python3-dbus libxtst-dev libxi-dev
-               clang libclang-rt-14-dev libbenchmark-dev
+               clang libclang-rt-dev libbenchmark-dev
                desktop-file-utils appstream librsvg2-bin)
 
 wanted=("${build_packages[@]}")
