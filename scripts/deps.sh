@@ -3,11 +3,12 @@
 # Only missing packages are installed; apt is left alone when everything is there.
 set -euo pipefail
 
-build_packages=(build-essential cmake qt6-base-dev fonts-dejavu-core fonts-dejavu-extra)
+# librsvg2-bin renders the fixed-size icons at build time, so that every install has them.
+build_packages=(build-essential cmake qt6-base-dev fonts-dejavu-core fonts-dejavu-extra librsvg2-bin)
 test_packages=(qt6-base-private-dev xvfb xauth openbox xdotool xclip wmctrl x11-utils imagemagick
                dbus at-spi2-core python3-dbus libxtst-dev libxi-dev
-               clang libclang-rt-14-dev libbenchmark-dev
-               desktop-file-utils appstream librsvg2-bin
+               clang libclang-rt-dev libbenchmark-dev
+               desktop-file-utils appstream
                weston xwayland qt6-wayland xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
 
 wanted=("${build_packages[@]}")

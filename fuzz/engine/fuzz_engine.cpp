@@ -1,9 +1,12 @@
 // Drives the engine with a random sequence of operations decoded from the input and checks,
 // after every step, what must always hold: the count within the window, the countdown within
 // the count, a tempo above 1 bpm, well-formed texts that agree with the tempo, and tap
-// statistics that are numbers with the beat's range in order.
+// statistics that are numbers with the beat's range in order. A count stored plainly, as
+// start-up does before the track bar settles it, may lie anywhere; until the next SetTapParam
+// or reset the checks are those that still hold then (see Expected).
 #include "TTapEngine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -93,8 +96,9 @@ void CheckMsText(const TTapEngine& engine) {
 // The readout's figures: never more intervals than the count, and a range that is a range.
 void CheckStatistics(const TTapEngine& engine) {
     const TapStatistics& statistics = engine.Statistics();
-    Check(statistics.Intervals() >= 0 && statistics.Intervals() <= engine.TapParam(),
-          "statistics rest on 0..TapParam intervals", engine);
+    Check(statistics.Intervals() >= 0 &&
+              statistics.Intervals() <= std::clamp(engine.TapParam(), 2, 48),
+          "statistics rest on no more intervals than the window holds", engine);
     Check(statistics.HasEstimate() == (statistics.Intervals() >= 2),
           "an estimate from two intervals on", engine);
     if (!statistics.HasEstimate()) {
@@ -116,6 +120,21 @@ struct Expected {
     bool firstTap = true;
     int countdown = 0;
     std::int64_t lastTapMs = 0;
+    int tapParam = 0;
+    // A plain store since the last SetTapParam: TapParam may lie outside 2..48.
+    bool storedPlainly = false;
+    // A plain store since the last reset: the countdown may exceed the window, and a tempo
+    // measured now may average entries this sequence never filled (still above 0 bpm).
+    bool windowUnsettled = false;
+    // Tempo set by SetTempo or by an interval of a settled window: above 1 bpm.
+    bool tempoAboveOne = true;
+
+    int window() const { return std::clamp(tapParam, 2, 48); }
+    void reset() {
+        firstTap = true;
+        countdown = window();
+        windowUnsettled = false;
+    }
 };
 
 std::int64_t IntervalMs(std::int64_t from, std::int64_t to) {
@@ -141,13 +160,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine.SetTempo(120.0);
     engine.SetTapParam(static_cast<std::int8_t>(input.take(1)));
     Expected expected;
-    expected.countdown = engine.TapParam();
+    expected.tapParam = engine.TapParam();
+    expected.reset();
     std::int64_t now = 0;
 
     while (!input.empty()) {
         const std::string textBefore = engine.TempoText();
         bool tapped = false;
-        switch (input.take(1) % 8) {
+        // Operation bytes 0..7 keep the meaning they had before StoreTapParam joined.
+        switch (input.take(1) % 9) {
         case 0:
             now = (now + input.take(2)) % MsPerDay;
             tapped = true;
@@ -165,23 +186,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break; // midnight
         case 4:
             engine.Reset();
-            expected = {true, engine.TapParam(), expected.lastTapMs};
+            expected.reset();
             break;
         case 5: {
             const int count = static_cast<std::int16_t>(input.take(2));
             engine.SetTapParam(count);
             Check(engine.TapParam() >= 2 && engine.TapParam() <= 48, "TapParam in 2..48", engine);
             Check(count < 2 || count > 48 || engine.TapParam() == count, "count kept", engine);
-            expected = {true, engine.TapParam(), expected.lastTapMs};
+            expected.tapParam = engine.TapParam();
+            expected.storedPlainly = false;
+            expected.reset();
             break;
         }
         case 6:
             engine.SetTempo(InRangeTempo(input));
             tempoSeparator = separator;
+            expected.tempoAboveOne = true;
             break;
-        default:
+        case 7:
             separator = separator == "." ? "," : ".";
             break;
+        default: {
+            // Any 32-bit count, most of them far outside the window.
+            const int count = static_cast<std::int32_t>(input.take(4));
+            engine.StoreTapParam(count);
+            Check(engine.TapParam() == count, "a plain store keeps the count as given", engine);
+            expected.tapParam = count;
+            expected.storedPlainly = true;
+            expected.windowUnsettled = true;
+            break;
+        }
         }
         if (tapped) {
             engine.TapAt(TimeOfDayFromMs(now));
@@ -195,15 +229,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             expected.lastTapMs = now;
             if (measured) {
                 tempoSeparator = separator;
+                expected.tempoAboveOne = !expected.windowUnsettled;
             } else {
                 Check(engine.TempoText() == textBefore, "a tap that measures nothing", engine);
             }
         }
-        Check(engine.TapParam() >= 2 && engine.TapParam() <= 48, "TapParam in 2..48", engine);
+        Check(engine.TapParam() == expected.tapParam, "TapParam as set or stored", engine);
+        Check(expected.storedPlainly || (engine.TapParam() >= 2 && engine.TapParam() <= 48),
+              "TapParam in 2..48", engine);
         Check(engine.Countdown() == expected.countdown, "Countdown as expected", engine);
-        Check(engine.Countdown() >= 0 && engine.Countdown() <= engine.TapParam(),
-              "Countdown in 0..TapParam", engine);
-        Check(engine.Tempo() > 1.0 && engine.Tempo() <= 60000.0, "Tempo in (1, 60000]", engine);
+        Check(engine.Countdown() >= 0, "Countdown not below 0", engine);
+        Check(expected.windowUnsettled || engine.Countdown() <= expected.window(),
+              "Countdown within the window", engine);
+        Check(engine.Tempo() > (expected.tempoAboveOne ? 1.0 : 0.0) && engine.Tempo() <= 60000.0,
+              "Tempo in (1, 60000], or above 0 from an unsettled window", engine);
         CheckTempoText(engine, tempoSeparator);
         CheckCopyText(engine, tempoSeparator, separator);
         CheckMsText(engine);

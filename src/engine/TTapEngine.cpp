@@ -5,8 +5,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <utility>
+
+// The shown digits come from quotients and sums rounded through the x87 extended format; with
+// another long double the beat lengths and roundings would silently differ.
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "the tempo arithmetic needs a long double with a 64-bit significand");
 
 namespace {
 
@@ -113,33 +119,34 @@ void TTapEngine::TapAt(double now) {
     if (interval == 0) {
         return; // no tempo in a zero interval: the sequence simply goes on from this tap
     }
-    const bool startsSequence = countdown_ == tapParam_;
+    const bool startsSequence = countdown_ == WindowSize();
     AddToAverage(static_cast<double>(60000.0L / interval));
-    ShowTempo(static_cast<double>(static_cast<long double>(tapSum_) / tapParam_));
-    statistics_.AddInterval(interval, startsSequence, tapParam_);
+    ShowTempo(static_cast<double>(static_cast<long double>(tapSum_) / WindowSize()));
+    statistics_.AddInterval(interval, startsSequence, WindowSize());
     countdown_ = std::max(countdown_ - 1, 0);
 }
 
 void TTapEngine::AddToAverage(double value) {
-    if (countdown_ == tapParam_) {
+    const int size = WindowSize();
+    if (countdown_ == size) {
         // The first interval of a sequence fills the whole window with its own tempo.
-        std::fill(tapBuffer_.begin(), tapBuffer_.begin() + tapParam_, value);
+        std::fill(tapBuffer_.begin(), tapBuffer_.begin() + size, value);
     } else {
-        std::copy_backward(tapBuffer_.begin(), tapBuffer_.begin() + tapParam_ - 1,
-                           tapBuffer_.begin() + tapParam_);
+        std::copy_backward(tapBuffer_.begin(), tapBuffer_.begin() + size - 1,
+                           tapBuffer_.begin() + size);
         tapBuffer_[0] = value;
     }
     // Summed afresh, oldest entry first, each step rounded to a double: the shown digits
     // depend on this order.
     tapSum_ = 0.0;
-    for (int n = tapParam_ - 1; n >= 0; --n) {
+    for (int n = size - 1; n >= 0; --n) {
         tapSum_ = static_cast<double>(static_cast<long double>(tapSum_) + tapBuffer_[n]);
     }
 }
 
 void TTapEngine::Reset() {
     firstTap_ = true;
-    countdown_ = tapParam_;
+    countdown_ = WindowSize();
     tapSum_ = 0.0;
     statistics_.EndSequence();
 }
@@ -152,6 +159,12 @@ void TTapEngine::SetTapParam(int count) {
 
 void TTapEngine::StoreTapParam(int count) {
     tapParam_ = count;
+}
+
+int TTapEngine::WindowSize() const {
+    // A count stored plainly may lie outside the window until SetTapParam brings it in; the
+    // window is only ever sized by the count held within it.
+    return std::clamp(tapParam_, MinTapParam, MaxTapParam);
 }
 
 std::string TTapEngine::CopyText() const {

@@ -24,8 +24,10 @@ public:
     void TapAt(double now);      // now: local time of day as a fraction of a day
     void AddToAverage(double value);
     void Reset();
-    void SetTapParam(int count);   // clamps into MinTapParam..MaxTapParam, then resets
-    void StoreTapParam(int count); // plain store at start-up: no range check, no reset
+    void SetTapParam(int count); // clamps into MinTapParam..MaxTapParam, then resets
+    // Plain store at start-up: no range check, no reset. TapParam() gives the count as stored;
+    // the window is sized by it held within MinTapParam..MaxTapParam.
+    void StoreTapParam(int count);
 
     std::string CopyText() const;
     double Tempo() const { return tempo_; }
@@ -40,6 +42,8 @@ private:
     // Whole milliseconds from one tap to the next, seconds and milliseconds only.
     static std::int64_t IntervalMs(double from, double to);
     void ShowTempo(double tempo); // the tempo and its two texts
+    // The number of entries in use: TapParam held within the window's 48 entries.
+    int WindowSize() const;
 
     DecimalSeparatorSource decimalSeparator_;
     int tapParam_ = 0;

@@ -67,6 +67,8 @@ private slots:
     void setTapParamClamps_data();
     void setTapParamClamps();
     void storeTapParamIsAPlainStore();
+    void storedCountKeepsToTheWindow_data();
+    void storedCountKeepsToTheWindow();
     void timeOfDay();
 };
 
@@ -497,6 +499,48 @@ void TestTTapEngine::storeTapParamIsAPlainStore() {
     engine.SetTapParam(engine.TapParam());
     QCOMPARE(engine.TapParam(), 48);
     QCOMPARE(engine.Countdown(), 48);
+}
+
+void TestTTapEngine::storedCountKeepsToTheWindow_data() {
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("window");
+
+    QTest::newRow("zero") << 0 << 2;
+    QTest::newRow("negative") << -5 << 2;
+    QTest::newRow("INT_MIN") << INT_MIN << 2;
+    QTest::newRow("one above the window") << 49 << 48;
+    QTest::newRow("far above the window") << 1000 << 48;
+    QTest::newRow("INT_MAX") << INT_MAX << 48;
+}
+
+// Taps that reach the engine between a plain store and SetTapParam, which the window never
+// sends, still stay within the 48 entries: the count held within the window sizes it, and
+// TapParam keeps what was stored.
+void TestTTapEngine::storedCountKeepsToTheWindow() {
+    QFETCH(int, stored);
+    QFETCH(int, window);
+
+    // In the middle of a sequence with the count 4: Countdown is 2.
+    TTapEngine engine = StartedEngine(4);
+    TapSteadily(engine, 400, 3);
+    engine.StoreTapParam(stored);
+    TapSteadily(engine, 500, window + 2, 2000);
+    QCOMPARE(engine.TapParam(), stored);
+    QCOMPARE(engine.Countdown(), 0);
+    // Every entry in use now holds an interval of 500 ms.
+    QCOMPARE(Text(engine.TempoText()), QString("120.00"));
+    QCOMPARE(Text(engine.MsText()), QString("500 ms"));
+
+    // A reset starts the countdown at the window's size; the sequence after it fills exactly
+    // that many entries.
+    engine.Reset();
+    QCOMPARE(engine.Countdown(), window);
+    TapSteadily(engine, 310, window, 10000);
+    QCOMPARE(engine.Countdown(), 1);
+    TapSteadily(engine, 310, 2, 10000 + std::int64_t{window} * 310);
+    QCOMPARE(engine.Countdown(), 0);
+    QCOMPARE(Text(engine.TempoText()), QString("193.55"));
+    QCOMPARE(engine.TapParam(), stored);
 }
 
 void TestTTapEngine::timeOfDay() {
