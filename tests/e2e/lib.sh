@@ -566,6 +566,8 @@ XORG
     E2E_PIDS+=($!)
     e2e_wait_until 10 wmctrl -m || fail "openbox did not manage $DISPLAY within 10 s"
     e2e_log "two monitors on $DISPLAY: $(xrandr --listmonitors | tail -n +2 | paste -sd';')"
+}
+
 # --- Text on the screen ---------------------------------------------------------------------
 
 # e2e_text_rows WID X Y W H: how many rows of text that client rectangle (at scale 1) of window
