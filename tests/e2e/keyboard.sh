@@ -36,7 +36,7 @@ tab_to() {
 # xtap_copied KEY@MS...: sends the presses with a placeholder in the clipboard and prints what
 # the program copied (no copy within 5 s fails).
 xtap_copied() {
-    printf '%s' "$E2E_CLIPBOARD_PLACEHOLDER" | xclip -i -selection clipboard >/dev/null 2>&1
+    e2e_clipboard_placeholder
     e2e_tap_at "$@"
     e2e_wait_until 5 e2e_clipboard_replaced || fail "nothing was copied within 5 s of: $*"
     e2e_clipboard

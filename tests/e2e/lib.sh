@@ -282,11 +282,19 @@ e2e_clipboard() { timeout 5 xclip -o -selection clipboard 2>/dev/null || true; }
 # clipboard) tells the new text from an old one; no new text within 5 s fails.
 readonly E2E_CLIPBOARD_PLACEHOLDER="(nothing copied yet)"
 e2e_click_for_clipboard() {
-    printf '%s' "$E2E_CLIPBOARD_PLACEHOLDER" | xclip -i -selection clipboard >/dev/null 2>&1
+    e2e_clipboard_placeholder
     e2e_click "$1" "$2"
     e2e_wait_until 5 e2e_clipboard_replaced || fail "nothing was copied within 5 s of the click"
     e2e_clipboard
 }
+# Puts the placeholder on the clipboard and waits until it is there: xclip takes the clipboard
+# from a background child only after the command has returned, and a child that comes late,
+# after the program's copy, would take the clipboard from the program.
+e2e_clipboard_placeholder() {
+    printf '%s' "$E2E_CLIPBOARD_PLACEHOLDER" | xclip -i -selection clipboard >/dev/null 2>&1
+    e2e_wait_until 5 e2e_clipboard_holds_placeholder || fail "xclip did not take the clipboard within 5 s"
+}
+e2e_clipboard_holds_placeholder() { [ "$(e2e_clipboard)" = "$E2E_CLIPBOARD_PLACEHOLDER" ]; }
 e2e_clipboard_replaced() {
     local text
     text=$(e2e_clipboard)

@@ -48,8 +48,6 @@ within() { awk -v t="$1" 'BEGIN { exit !(t >= 119.97 && t <= 120.03) }'; }
 # says nothing about the program, so it is tapped again (three tries at most).
 for attempt in 1 2 3; do
     e2e_click $RES_X $RES_Y
-    # Something else on the clipboard first, so that a COPY that does nothing cannot pass.
-    printf 'nothing copied' | xclip -i -selection clipboard
     tap_once
     [ "$STAMPED" = unknown ] || within "$STAMPED" && break
     [ "$attempt" -lt 3 ] || fail "the X server stamped the presses off 500 ms in three runs ($STAMPED bpm): the machine is too busy for this test"
@@ -57,8 +55,8 @@ for attempt in 1 2 3; do
 done
 
 sleep 0.1
-e2e_click $COPY_X $COPY_Y
-copied=$(e2e_clipboard)
+# A placeholder on the clipboard first, so that a COPY that does nothing cannot pass.
+copied=$(e2e_click_for_clipboard $COPY_X $COPY_Y)
 [[ "$copied" =~ ^[0-9]{1,3}(\.[0-9]{1,2})?$ ]] || fail "COPY gave '$copied', not ###.##"
 within "$copied" ||
     fail "$mode: COPY gave $copied after 17 taps 500 ms apart, expected 120 +- 0.03 (the server's stamps give $STAMPED)"
