@@ -93,11 +93,12 @@ void CheckMsText(const TTapEngine& engine) {
           engine);
 }
 
-// The readout's figures: never more intervals than the count, and a range that is a range.
-void CheckStatistics(const TTapEngine& engine) {
+// The readout's figures: never more intervals than the window holds, and a range that is a
+// range. A plain store of another count leaves the figures of the taps before it until the next
+// SetTapParam clears them, so then only the window's 48 entries bound them.
+void CheckStatistics(const TTapEngine& engine, int mostIntervals) {
     const TapStatistics& statistics = engine.Statistics();
-    Check(statistics.Intervals() >= 0 &&
-              statistics.Intervals() <= std::clamp(engine.TapParam(), 2, 48),
+    Check(statistics.Intervals() >= 0 && statistics.Intervals() <= mostIntervals,
           "statistics rest on no more intervals than the window holds", engine);
     Check(statistics.HasEstimate() == (statistics.Intervals() >= 2),
           "an estimate from two intervals on", engine);
@@ -246,7 +247,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckTempoText(engine, tempoSeparator);
         CheckCopyText(engine, tempoSeparator, separator);
         CheckMsText(engine);
-        CheckStatistics(engine);
+        CheckStatistics(engine, expected.storedPlainly ? 48 : expected.window());
     }
     return 0;
 }

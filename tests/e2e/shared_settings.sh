@@ -45,7 +45,11 @@ printf "$STORED" >"$user_ini"
 chown 65534:65534 "$E2E_TMP/user" "$user_ini"
 chmod 0640 "$user_ini"
 inode=$(stat -c %i "$user_ini")
+# Held open, the old file keeps its inode number: the three replacements of one save cannot be
+# handed it back by the file system.
+exec {original}<"$user_ini"
 save_moved "$user_exe" 310 210
+exec {original}<&-
 expect_saved "$user_ini"
 expect_eq "owner, group and mode of the user's tap.ini saved by root" \
     "65534:65534 640" "$(stat -c '%u:%g %a' "$user_ini")"
