@@ -1,5 +1,5 @@
 #include "IniFile.h"
-#include "IniSystem.h"
+#include "IniSystemFakes.h"
 #include "IniTestFiles.h"
 
 #include <QTemporaryDir>
@@ -14,21 +14,16 @@
 #include <unistd.h>
 
 using initest::Entries;
+using initest::MkostempRefused;
 using initest::ReadBytes;
+using initest::ReadlinkFails;
+using initest::ReadlinkRelative;
+using initest::SystemCallsRestorer;
 using initest::WriteBytes;
 
 namespace {
 
 const QByteArray kStored = "; kept\n[Tap]\nTapParam=12\n[Layout]\nTop=-30\nLeft=40\n";
-
-// Puts the real system calls back when a test that replaced some of them ends.
-class SystemCallsRestorer {
-public:
-    SystemCallsRestorer() = default;
-    SystemCallsRestorer(const SystemCallsRestorer&) = delete;
-    SystemCallsRestorer& operator=(const SystemCallsRestorer&) = delete;
-    ~SystemCallsRestorer() { ini::SystemCalls() = ini::DefaultSystemCalls(); }
-};
 
 int writesSoFar = 0;
 
@@ -75,12 +70,6 @@ ssize_t WriteFailsOncePartWay(int fd, const void* buffer, size_t count) {
     }
 }
 
-// A folder where no temporary file may be made.
-int MkostempRefused(char*, int) {
-    errno = EACCES;
-    return -1;
-}
-
 int FchownRefused(int, uid_t, gid_t) {
     errno = EPERM;
     return -1;
@@ -98,18 +87,6 @@ int ReserveFillsDisk(int fd, off_t, off_t) {
 int TruncateFails(int, off_t) {
     errno = EIO;
     return -1;
-}
-
-ssize_t ReadlinkFails(const char*, char*, size_t) {
-    errno = ENOENT;
-    return -1;
-}
-
-ssize_t ReadlinkRelative(const char*, char* buffer, size_t size) {
-    const char relative[] = "build/ritmova";
-    const size_t length = sizeof relative - 1 < size ? sizeof relative - 1 : size;
-    std::copy(relative, relative + length, buffer);
-    return static_cast<ssize_t>(length);
 }
 
 // How a save reaches the file: replaced crash-safely, or updated in place because no temporary
