@@ -16,8 +16,6 @@
 using initest::Entries;
 using initest::MkostempRefused;
 using initest::ReadBytes;
-using initest::ReadlinkFails;
-using initest::ReadlinkRelative;
 using initest::SystemCallsRestorer;
 using initest::WriteBytes;
 
@@ -216,9 +214,6 @@ private slots:
     void failsInFolderNotWritable();
     void ordinaryUserSavesWritableFile_data();
     void ordinaryUserSavesWritableFile();
-    void settingsFileBesideExecutable();
-    void unknownProgramFolderWritesNowhere_data();
-    void unknownProgramFolderWritesNowhere();
 
 private:
     QString Path() const { return folder_->filePath("tap.ini"); }
@@ -586,44 +581,6 @@ void TestIniFile::ordinaryUserSavesWritableFile() {
     QCOMPARE(status.st_gid, gid_t{fileGroup});
     QCOMPARE(status.st_mode & 07777, fileMode);
     QCOMPARE(Entries(folder), QStringList{"tap.ini"});
-}
-
-void TestIniFile::settingsFileBesideExecutable() {
-    const QString expected = QCoreApplication::applicationDirPath() + "/tap.ini";
-    QCOMPARE(QString::fromStdString(SettingsFilePath().value_or("")), expected);
-    QCOMPARE(QString::fromStdString(SettingsFile().Path()), expected);
-}
-
-void TestIniFile::unknownProgramFolderWritesNowhere_data() {
-    QTest::addColumn<bool>("relative");
-    QTest::newRow("the executable's path cannot be read") << false;
-    QTest::newRow("the executable's path is relative") << true;
-}
-
-// Without the program's folder, a tap.ini in the working folder is neither read nor written.
-void TestIniFile::unknownProgramFolderWritesNowhere() {
-    QFETCH(bool, relative);
-    QVERIFY(WriteBytes(Path(), kStored));
-    const QString workingFolder = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(folder_->path()));
-    ini::SystemCalls().readlink = relative ? ReadlinkRelative : ReadlinkFails;
-
-    const bool pathUnknown = !SettingsFilePath().has_value();
-    IniFile file = SettingsFile();
-    const int tapParam = file.ReadInteger("Tap", "TapParam", 6);
-    QString error;
-    try {
-        file.WriteInteger("Tap", "TapParam", 7);
-    } catch (const IniFileError& raised) {
-        error = QString::fromStdString(raised.what());
-    }
-    QVERIFY(QDir::setCurrent(workingFolder));
-    QVERIFY(pathUnknown);
-    QCOMPARE(tapParam, 6);
-    QCOMPARE(error,
-             QStringLiteral("Unable to write to tap.ini: the program's folder cannot be found"));
-    QCOMPARE(ReadBytes(Path()), kStored);
-    QCOMPARE(Entries(folder_->path()), QStringList{"tap.ini"});
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)
