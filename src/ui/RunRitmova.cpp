@@ -2,6 +2,7 @@
 
 #include "TForm1.h"
 #include "TfrmHelp.h"
+#include "WidgetAccessibility.h"
 #include "WindowPlatform.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@ int RunRitmova(int& argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral("1.0.0.0"));
     // Ties the window to its launcher and icon on desktops that match them by desktop file.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.example.Ritmova"));
+    InstallWidgetAccessibility();
     // The main window carries the taskbar button; FormCreate runs while it is built.
     TForm1 form1;
     form1.show();

@@ -10,6 +10,7 @@
 #include "ReportingButton.h"
 #include "TextFit.h"
 #include "TrackBar.h"
+#include "WidgetAccessibility.h"
 
 #include <QCheckBox>
 #include <QFontMetricsF>
@@ -84,6 +85,7 @@ private:
 };
 
 void TestMainWindowStartup::initTestCase() {
+    InstallWidgetAccessibility();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     SetErrorBoxSinkForTesting([this](const QString& text) { errorBoxTexts << text; });
 }

@@ -1,7 +1,7 @@
 #include "BarMeter.h"
 #include "TahomaFont.h"
 
-#include "WidgetAccessibility.h"
+#include "AccessibleNotify.h"
 
 #include <QPainter>
 
@@ -27,7 +27,6 @@ int Share(int value, int minimum, int maximum, int scale) {
 BarMeter::BarMeter(QWidget* parent)
     : QWidget(parent), backColor_(0xC4, 0xFA, 0x9C), barColor_(0x22, 0x1B, 0x06),
       frameColor_(0x27, 0x36, 0x4E), textColor_(0xAD, 0xAD, 0xAD) {
-    InstallWidgetAccessibility();
     setFocusPolicy(Qt::NoFocus);
     setFont(TahomaFont(kTextPixelSize));
 }

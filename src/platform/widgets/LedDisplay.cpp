@@ -1,7 +1,7 @@
 #include "LedDisplay.h"
 
+#include "AccessibleNotify.h"
 #include "LedFont.h"
-#include "WidgetAccessibility.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -24,7 +24,6 @@ constexpr char32_t kBlankCode = U' ';
 LedDisplay::LedDisplay(QWidget* parent)
     : QWidget(parent), backColor_(0xC4, 0xFA, 0x9C), segOnColor_(Qt::black),
       segOffColor_(0xC4, 0xFA, 0x9C), borderColor_(Qt::black) {
-    InstallWidgetAccessibility();
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_OpaquePaintEvent);
