@@ -4,6 +4,7 @@
 // statistics that are numbers with the beat's range in order. A count stored plainly, as
 // start-up does before the track bar settles it, may lie anywhere; until the next SetTapParam
 // or reset the checks are those that still hold then (see Expected).
+#include "MsPerDay.h"
 #include "TTapEngine.h"
 
 #include <algorithm>
@@ -15,8 +16,6 @@
 #include <string>
 
 namespace {
-
-constexpr std::int64_t MsPerDay = 86400000;
 
 class Input {
 public:

@@ -1,6 +1,6 @@
 #include "NoteDelays.h"
 
-#include <cmath>
+#include "NoteLength.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ constexpr NoteValue Notes[] = {
 };
 
 // Dotted is 3/2 and triplet 2/3 of the plain length, kept as integer ratios so that each
-// delay is one quotient, like the beat length itself.
+// delay is one quotient, like the beat length itself. A whole note lasts four beats.
 constexpr int FactorNumerator[] = {1, 3, 2};
 constexpr int FactorDenominator[] = {1, 2, 3};
 
@@ -27,13 +27,10 @@ std::array<NoteDelay, 18> NoteDelays(double tempo) {
     std::size_t i = 0;
     for (const NoteValue& note : Notes) {
         for (int variant = 0; variant < 3; ++variant) {
-            // A whole note lasts four beats: 240000 ms at 1 bpm.
-            const long double numerator = 240000.0L * FactorNumerator[variant];
-            const long double denominator =
-                static_cast<long double>(tempo) * note.denominator * FactorDenominator[variant];
-            const long double exactMs = numerator / denominator;
-            delays[i++] = {note.labels[variant], static_cast<std::int64_t>(std::trunc(exactMs)),
-                           static_cast<double>(1000.0L / exactMs)};
+            const NoteLength length = NoteLengthAt(tempo, 4 * FactorNumerator[variant],
+                                                   note.denominator * FactorDenominator[variant]);
+            delays[i++] = {note.labels[variant], static_cast<std::int64_t>(length.wholeMs),
+                           static_cast<double>(1000.0L / length.exactMs)};
         }
     }
     return delays;

@@ -1,5 +1,8 @@
 #include "TTapEngine.h"
 
+#include "MsPerDay.h"
+#include "NoteLength.h"
+
 #include <algorithm>
 #include <clocale>
 #include <cmath>
@@ -16,7 +19,6 @@ static_assert(std::numeric_limits<long double>::digits == 64,
 
 namespace {
 
-constexpr std::int64_t MsPerDay = 86400000;
 constexpr std::int64_t MsPerMinute = 60000;
 
 std::string LocaleDecimalSeparator() {
@@ -78,11 +80,10 @@ RoundedTempo RoundToHundredths(double value) {
     return rounded;
 }
 
-// 60000 / tempo in extended precision, truncated toward zero straight from the quotient.
+// The beat length: the length of one beat (a quarter note) in whole milliseconds.
 std::string WholeMilliseconds(double tempo) {
-    const long double ms = std::trunc(60000.0L / static_cast<long double>(tempo));
     char text[64];
-    std::snprintf(text, sizeof text, "%.0Lf", ms);
+    std::snprintf(text, sizeof text, "%.0Lf", NoteLengthAt(tempo, 1, 1).wholeMs);
     return text;
 }
 

@@ -1,7 +1,9 @@
 #include "RunRitmova.h"
 
+#include "RitmovaConfig.h"
 #include "TForm1.h"
 #include "TfrmHelp.h"
+#include "WidgetAccessibility.h"
 #include "WindowPlatform.h"
 
 #include <QApplication>
@@ -27,9 +29,10 @@ std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
 int RunRitmova(int& argc, char** argv) {
     const std::unique_ptr<QApplication> app = MakeApplication(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ritmova"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0.0.0"));
+    QApplication::setApplicationVersion(QString::fromLatin1(RitmovaVersion));
     // Ties the window to its launcher and icon on desktops that match them by desktop file.
-    QGuiApplication::setDesktopFileName(QStringLiteral("com.example.Ritmova"));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(RitmovaAppId));
+    InstallWidgetAccessibility();
     // The main window carries the taskbar button; FormCreate runs while it is built.
     TForm1 form1;
     form1.show();

@@ -13,7 +13,6 @@
 #include "TapReadout.h"
 #include "TfrmHelp.h"
 #include "TrackBar.h"
-#include "WidgetAccessibility.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -42,7 +41,6 @@ std::string UserDecimalSeparator() {
 TForm1::TForm1(TForm1Setup setup)
     : QWidget(nullptr, MainWindowFlags), engine_(UserDecimalSeparator),
       clock_(std::move(setup.clock)), settingsPath_(std::move(setup.settingsPath)) {
-    InstallWidgetAccessibility();
     BuildControls();
     ConnectHandlers();
     FormCreate();

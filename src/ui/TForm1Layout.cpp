@@ -3,6 +3,7 @@
 
 #include "BarMeter.h"
 #include "LedDisplay.h"
+#include "LedPalette.h"
 #include "LeftButtonFocus.h"
 #include "MakerSite.h"
 #include "PushButton.h"
@@ -20,10 +21,6 @@
 
 namespace {
 
-const QColor LedGreen(0xC4, 0xFA, 0x9C);
-const QColor SlateBlue(0x27, 0x36, 0x4E);
-const QColor NearBlack(0x22, 0x1B, 0x06);
-const QColor PercentGrey(0xAD, 0xAD, 0xAD);
 const QColor Maroon(0x80, 0x00, 0x00);
 
 template <typename Control>

@@ -1,8 +1,8 @@
 // tap.ini and the window's place on the screen.
 #include "TForm1.h"
 
-#include "IniFile.h"
 #include "KeepOnScreen.h"
+#include "SettingsFile.h"
 #include "WindowPlatform.h"
 
 #include <QGuiApplication>

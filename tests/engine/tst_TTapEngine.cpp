@@ -1,5 +1,7 @@
 #include "TTapEngine.h"
 
+#include "MsPerDay.h"
+
 #include <QTest>
 
 #include <climits>
@@ -8,8 +10,6 @@
 #include <vector>
 
 namespace {
-
-constexpr qint64 MsPerDay = 86400000;
 
 // An engine started as the window starts it: 120 bpm shown, then the count from the track bar.
 // The separator is pinned unless a test passes its own source.
@@ -199,14 +199,15 @@ void TestTTapEngine::intervalBetweenTwoTaps_data() {
     QTest::newRow("hours and minutes dropped")
         << qint64(3600000) << qint64(3 * 3600000 + 7 * 60000 + 500) << "120.00"
         << "500 ms";
-    QTest::newRow("500 ms across midnight") << MsPerDay - 200 << qint64(300) << "120.00"
+    QTest::newRow("500 ms across midnight") << qint64(MsPerDay - 200) << qint64(300) << "120.00"
                                             << "500 ms";
-    QTest::newRow("1 ms across midnight") << MsPerDay - 1 << qint64(0) << "60000.00"
+    QTest::newRow("1 ms across midnight") << qint64(MsPerDay - 1) << qint64(0) << "60000.00"
                                           << "1 ms";
-    QTest::newRow("61500 ms across midnight") << MsPerDay - 61000 << qint64(500) << "040.00"
+    QTest::newRow("61500 ms across midnight") << qint64(MsPerDay - 61000) << qint64(500) << "040.00"
                                               << "1500 ms";
-    QTest::newRow("450 ms just before midnight") << MsPerDay - 451 << MsPerDay - 1 << "133.33"
-                                                 << "449 ms";
+    QTest::newRow("450 ms just before midnight")
+        << qint64(MsPerDay - 451) << qint64(MsPerDay - 1) << "133.33"
+        << "449 ms";
     QTest::newRow("450 ms at noon") << qint64(43200000) << qint64(43200450) << "133.33"
                                     << "449 ms";
 }
@@ -232,7 +233,8 @@ void TestTTapEngine::zeroIntervalMeasuresNothing_data() {
     QTest::newRow("same time of day") << qint64(1000) << qint64(0);
     QTest::newRow("a whole minute later") << qint64(1000) << qint64(60000);
     QTest::newRow("a whole hour later") << qint64(1000) << qint64(3600000);
-    QTest::newRow("a whole minute later across midnight") << MsPerDay - 30000 << qint64(60000);
+    QTest::newRow("a whole minute later across midnight")
+        << qint64(MsPerDay - 30000) << qint64(60000);
 }
 
 // A zero interval has no tempo: nothing shown changes, and the sequence goes on from this tap.

@@ -1,5 +1,6 @@
 // Does the stated 95 % range hold the true beat 95 % of the time? Synthetic tapping: beat times
 // plus Gaussian timing errors, read by a whole-millisecond clock, fed through the real engine.
+#include "MsPerDay.h"
 #include "TTapEngine.h"
 #include "TapStatistics.h"
 
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr std::int64_t MsPerDay = 86400000;
 constexpr int Sequences = 2000;
 
 // Box-Muller on the generator's raw output, so the figures do not depend on the standard

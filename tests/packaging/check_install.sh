@@ -4,7 +4,7 @@
 set -euo pipefail
 build_dir=$1
 prefix=$2
-app_id=com.example.Ritmova
+app_id=$3 # the application id that names the desktop files
 
 rm -rf "$prefix"
 cmake --install "$build_dir" --prefix "$prefix" >/dev/null

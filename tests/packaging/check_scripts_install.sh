@@ -3,11 +3,11 @@
 # once more with --prefix. Checks the Release build without tests, the installed program,
 # launcher and icons, the cache refreshes (through stand-ins that record their arguments and
 # fail, since a failed refresh must not fail the install) and what the script tells the user.
-# Usage: check_scripts_install.sh SOURCE-FOLDER WORK-FOLDER
+# Usage: check_scripts_install.sh SOURCE-FOLDER WORK-FOLDER APP-ID
 set -euo pipefail
 source_dir=$1
 work=$2
-app_id=com.example.Ritmova
+app_id=$3
 
 fail() {
     echo "FAIL: $*" >&2

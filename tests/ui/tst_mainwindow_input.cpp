@@ -8,6 +8,7 @@
 #include "ReportingButton.h"
 #include "TfrmHelp.h"
 #include "TrackBar.h"
+#include "WidgetAccessibility.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -84,6 +85,7 @@ private:
 };
 
 void TestMainWindowInput::initTestCase() {
+    InstallWidgetAccessibility();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     SetUrlOpenerForTesting([this](const QString& url) { openedUrls << url; });
     SetErrorBoxSinkForTesting([](const QString& text) { QFAIL(qPrintable(text)); });

@@ -3,13 +3,14 @@
 
 #include "BarMeter.h"
 #include "ErrorBox.h"
-#include "IniSystem.h"
+#include "IniSystemFakes.h"
 #include "KeepOnScreen.h"
 #include "LedDisplay.h"
 #include "MakerSite.h"
 #include "ReportingButton.h"
 #include "TextFit.h"
 #include "TrackBar.h"
+#include "WidgetAccessibility.h"
 
 #include <QCheckBox>
 #include <QFontMetricsF>
@@ -23,6 +24,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <unistd.h>
+
+using initest::MkostempRefused;
+using initest::ReadlinkFails;
+using initest::SystemCallsRestorer;
 
 namespace {
 
@@ -46,26 +51,6 @@ ssize_t WriteFailsOncePartWay(int fd, const void* buffer, size_t count) {
     }
     return ::write(fd, buffer, count);
 }
-
-// A folder where no temporary file may be made, so each key is updated in place.
-int MkostempRefused(char*, int) {
-    errno = EACCES;
-    return -1;
-}
-
-ssize_t ReadlinkFails(const char*, char*, size_t) {
-    errno = ENOENT;
-    return -1;
-}
-
-// Puts the real system calls back when a test that replaced some of them ends.
-class SystemCallsRestorer {
-public:
-    SystemCallsRestorer() = default;
-    SystemCallsRestorer(const SystemCallsRestorer&) = delete;
-    SystemCallsRestorer& operator=(const SystemCallsRestorer&) = delete;
-    ~SystemCallsRestorer() { ini::SystemCalls() = ini::DefaultSystemCalls(); }
-};
 
 } // namespace
 
@@ -100,6 +85,7 @@ private:
 };
 
 void TestMainWindowStartup::initTestCase() {
+    InstallWidgetAccessibility();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     SetErrorBoxSinkForTesting([this](const QString& text) { errorBoxTexts << text; });
 }

@@ -1,5 +1,7 @@
 #include "TapClock.h"
 
+#include "MsPerDay.h"
+
 #include <ctime>
 #include <utility>
 
@@ -7,7 +9,6 @@ namespace {
 
 constexpr std::int64_t NsPerMs = 1000000;
 constexpr std::int64_t NsPerSecond = 1000000000;
-constexpr std::int64_t MsPerDay = 86400000;
 
 std::int64_t FloorDiv(std::int64_t value, std::int64_t divisor) {
     const std::int64_t quotient = value / divisor;

@@ -306,21 +306,3 @@ void IniFile::WriteInteger(std::string_view section, std::string_view key, std::
         throw IniFileError(path_);
     }
 }
-
-std::optional<std::string> SettingsFilePath() {
-    char executable[PATH_MAX];
-    const ssize_t length =
-        ini::SystemCalls().readlink("/proc/self/exe", executable, sizeof executable);
-    if (length <= 0 || static_cast<std::size_t>(length) == sizeof executable ||
-        executable[0] != '/') {
-        return std::nullopt;
-    }
-    return DirectoryOf(std::string(executable, static_cast<std::size_t>(length))) + "tap.ini";
-}
-
-IniFile SettingsFile() {
-    if (auto path = SettingsFilePath()) {
-        return IniFile(std::move(*path));
-    }
-    return IniFile::Unplaced("tap.ini", "the program's folder cannot be found");
-}

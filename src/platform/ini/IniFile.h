@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -41,11 +40,3 @@ private:
     std::string path_;
     std::string unplacedReason_; // empty while the path is known
 };
-
-// The settings file: "tap.ini" in the folder of the running executable; nothing when that
-// folder cannot be found.
-std::optional<std::string> SettingsFilePath();
-
-// The settings file to read and write. When the program's folder cannot be found it is
-// unplaced: reads give the defaults and a save reports that, rather than writing elsewhere.
-IniFile SettingsFile();

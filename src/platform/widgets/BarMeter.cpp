@@ -1,7 +1,8 @@
 #include "BarMeter.h"
+#include "LedPalette.h"
 #include "TahomaFont.h"
 
-#include "WidgetAccessibility.h"
+#include "AccessibleNotify.h"
 
 #include <QPainter>
 
@@ -25,9 +26,8 @@ int Share(int value, int minimum, int maximum, int scale) {
 } // namespace
 
 BarMeter::BarMeter(QWidget* parent)
-    : QWidget(parent), backColor_(0xC4, 0xFA, 0x9C), barColor_(0x22, 0x1B, 0x06),
-      frameColor_(0x27, 0x36, 0x4E), textColor_(0xAD, 0xAD, 0xAD) {
-    InstallWidgetAccessibility();
+    : QWidget(parent), backColor_(LedGreen), barColor_(NearBlack), frameColor_(SlateBlue),
+      textColor_(PercentGrey) {
     setFocusPolicy(Qt::NoFocus);
     setFont(TahomaFont(kTextPixelSize));
 }

@@ -1,7 +1,8 @@
 #include "LedDisplay.h"
 
+#include "AccessibleNotify.h"
 #include "LedFont.h"
-#include "WidgetAccessibility.h"
+#include "LedPalette.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,9 +23,8 @@ constexpr char32_t kBlankCode = U' ';
 } // namespace
 
 LedDisplay::LedDisplay(QWidget* parent)
-    : QWidget(parent), backColor_(0xC4, 0xFA, 0x9C), segOnColor_(Qt::black),
-      segOffColor_(0xC4, 0xFA, 0x9C), borderColor_(Qt::black) {
-    InstallWidgetAccessibility();
+    : QWidget(parent), backColor_(LedGreen), segOnColor_(Qt::black), segOffColor_(LedGreen),
+      borderColor_(Qt::black) {
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_OpaquePaintEvent);

@@ -1,6 +1,6 @@
 #include "TrackBar.h"
 
-#include "WidgetAccessibility.h"
+#include "AccessibleNotify.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -31,7 +31,6 @@ constexpr int kRepeatMs = 100;
 } // namespace
 
 TrackBar::TrackBar(QWidget* parent) : QWidget(parent), pageRepeat_(new QTimer(this)) {
-    InstallWidgetAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     connect(pageRepeat_, &QTimer::timeout, this, [this] {
         pageRepeat_->setInterval(kRepeatMs);

@@ -109,13 +109,3 @@ void InstallWidgetAccessibility() {
     }();
     Q_UNUSED(installed);
 }
-
-void NotifyAccessibleNameChanged(QObject* object) {
-    QAccessibleEvent event(object, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&event);
-}
-
-void NotifyAccessibleValueChanged(QObject* object, const QVariant& value) {
-    QAccessibleValueChangeEvent event(object, value);
-    QAccessible::updateAccessibility(&event);
-}

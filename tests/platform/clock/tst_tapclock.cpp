@@ -1,4 +1,5 @@
 #include "FakeClocks.h"
+#include "MsPerDay.h"
 #include "TapClock.h"
 
 #include <QTest>
@@ -10,7 +11,6 @@ namespace {
 
 constexpr std::int64_t NsPerMs = 1000000;
 constexpr std::int64_t MsPerHour = 3600000;
-constexpr std::int64_t MsPerDay = 86400000;
 
 } // namespace
 

@@ -1,5 +1,5 @@
 #include "IniFile.h"
-#include "IniSystem.h"
+#include "IniSystemFakes.h"
 #include "IniTestFiles.h"
 
 #include <QTemporaryDir>
@@ -14,21 +14,14 @@
 #include <unistd.h>
 
 using initest::Entries;
+using initest::MkostempRefused;
 using initest::ReadBytes;
+using initest::SystemCallsRestorer;
 using initest::WriteBytes;
 
 namespace {
 
 const QByteArray kStored = "; kept\n[Tap]\nTapParam=12\n[Layout]\nTop=-30\nLeft=40\n";
-
-// Puts the real system calls back when a test that replaced some of them ends.
-class SystemCallsRestorer {
-public:
-    SystemCallsRestorer() = default;
-    SystemCallsRestorer(const SystemCallsRestorer&) = delete;
-    SystemCallsRestorer& operator=(const SystemCallsRestorer&) = delete;
-    ~SystemCallsRestorer() { ini::SystemCalls() = ini::DefaultSystemCalls(); }
-};
 
 int writesSoFar = 0;
 
@@ -75,12 +68,6 @@ ssize_t WriteFailsOncePartWay(int fd, const void* buffer, size_t count) {
     }
 }
 
-// A folder where no temporary file may be made.
-int MkostempRefused(char*, int) {
-    errno = EACCES;
-    return -1;
-}
-
 int FchownRefused(int, uid_t, gid_t) {
     errno = EPERM;
     return -1;
@@ -98,18 +85,6 @@ int ReserveFillsDisk(int fd, off_t, off_t) {
 int TruncateFails(int, off_t) {
     errno = EIO;
     return -1;
-}
-
-ssize_t ReadlinkFails(const char*, char*, size_t) {
-    errno = ENOENT;
-    return -1;
-}
-
-ssize_t ReadlinkRelative(const char*, char* buffer, size_t size) {
-    const char relative[] = "build/ritmova";
-    const size_t length = sizeof relative - 1 < size ? sizeof relative - 1 : size;
-    std::copy(relative, relative + length, buffer);
-    return static_cast<ssize_t>(length);
 }
 
 // How a save reaches the file: replaced crash-safely, or updated in place because no temporary
@@ -239,9 +214,6 @@ private slots:
     void failsInFolderNotWritable();
     void ordinaryUserSavesWritableFile_data();
     void ordinaryUserSavesWritableFile();
-    void settingsFileBesideExecutable();
-    void unknownProgramFolderWritesNowhere_data();
-    void unknownProgramFolderWritesNowhere();
 
 private:
     QString Path() const { return folder_->filePath("tap.ini"); }
@@ -609,44 +581,6 @@ void TestIniFile::ordinaryUserSavesWritableFile() {
     QCOMPARE(status.st_gid, gid_t{fileGroup});
     QCOMPARE(status.st_mode & 07777, fileMode);
     QCOMPARE(Entries(folder), QStringList{"tap.ini"});
-}
-
-void TestIniFile::settingsFileBesideExecutable() {
-    const QString expected = QCoreApplication::applicationDirPath() + "/tap.ini";
-    QCOMPARE(QString::fromStdString(SettingsFilePath().value_or("")), expected);
-    QCOMPARE(QString::fromStdString(SettingsFile().Path()), expected);
-}
-
-void TestIniFile::unknownProgramFolderWritesNowhere_data() {
-    QTest::addColumn<bool>("relative");
-    QTest::newRow("the executable's path cannot be read") << false;
-    QTest::newRow("the executable's path is relative") << true;
-}
-
-// Without the program's folder, a tap.ini in the working folder is neither read nor written.
-void TestIniFile::unknownProgramFolderWritesNowhere() {
-    QFETCH(bool, relative);
-    QVERIFY(WriteBytes(Path(), kStored));
-    const QString workingFolder = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(folder_->path()));
-    ini::SystemCalls().readlink = relative ? ReadlinkRelative : ReadlinkFails;
-
-    const bool pathUnknown = !SettingsFilePath().has_value();
-    IniFile file = SettingsFile();
-    const int tapParam = file.ReadInteger("Tap", "TapParam", 6);
-    QString error;
-    try {
-        file.WriteInteger("Tap", "TapParam", 7);
-    } catch (const IniFileError& raised) {
-        error = QString::fromStdString(raised.what());
-    }
-    QVERIFY(QDir::setCurrent(workingFolder));
-    QVERIFY(pathUnknown);
-    QCOMPARE(tapParam, 6);
-    QCOMPARE(error,
-             QStringLiteral("Unable to write to tap.ini: the program's folder cannot be found"));
-    QCOMPARE(ReadBytes(Path()), kStored);
-    QCOMPARE(Entries(folder_->path()), QStringList{"tap.ini"});
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

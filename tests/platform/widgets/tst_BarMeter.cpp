@@ -1,6 +1,7 @@
 #include "BarMeter.h"
 
 #include "AccessibilityRecorder.h"
+#include "WidgetAccessibility.h"
 
 #include <QImage>
 #include <QTest>
@@ -43,6 +44,7 @@ private:
     BarMeter* meter_ = nullptr;
 
 private Q_SLOTS:
+    void initTestCase() { InstallWidgetAccessibility(); }
     void init() {
         meter_ = new BarMeter;
         meter_->setObjectName(QStringLiteral("meter1"));

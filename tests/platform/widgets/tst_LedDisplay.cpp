@@ -1,6 +1,7 @@
 #include "LedDisplay.h"
 
 #include "AccessibilityRecorder.h"
+#include "WidgetAccessibility.h"
 
 #include <QAccessible>
 #include <QImage>
@@ -60,6 +61,7 @@ private:
     LedDisplay* led_ = nullptr;
 
 private Q_SLOTS:
+    void initTestCase() { InstallWidgetAccessibility(); }
     void init() {
         led_ = new LedDisplay;
         led_->setObjectName(QStringLiteral("Led1"));

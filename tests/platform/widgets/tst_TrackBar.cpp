@@ -1,6 +1,7 @@
 #include "TrackBar.h"
 
 #include "AccessibilityRecorder.h"
+#include "WidgetAccessibility.h"
 
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -25,6 +26,7 @@ private:
     TrackBar* bar_ = nullptr;
 
 private Q_SLOTS:
+    void initTestCase() { InstallWidgetAccessibility(); }
     void init() {
         bar_ = new TrackBar;
         bar_->setObjectName(QStringLiteral("GBar1"));
