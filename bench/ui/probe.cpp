@@ -23,6 +23,8 @@
 // the receiver's own filters still run) and then swallows the original.
 //
 // RITMOVA_PROBE_QUIT_MS=N quits N ms after the first paint, after the memory line.
+// RITMOVA_PROBE_MAPS=FILE copies /proc/self/smaps (the resident set by mapping) to FILE with the
+// memory line.
 // RITMOVA_PROBE_CLICK=NAME then first clicks the widget of that object name (Ritmova's Help is
 // "Button1") and quits once another window has painted, or after 5 s.
 // RITMOVA_PROBE_DROP_STAMPS=1 clears the timestamp of every key press before the program sees
@@ -74,6 +76,23 @@ long statusKb(const char* field) {
     }
     std::fclose(status);
     return value;
+}
+
+// Copies a file such as /proc/self/smaps, which has no size to copy by, in chunks.
+void copyFile(const char* from, const char* to) {
+    FILE* in = std::fopen(from, "r");
+    FILE* out = in != nullptr ? std::fopen(to, "w") : nullptr;
+    char chunk[8192];
+    std::size_t got = 0;
+    while (out != nullptr && (got = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
+        std::fwrite(chunk, 1, got, out);
+    }
+    if (out != nullptr) {
+        std::fclose(out);
+    }
+    if (in != nullptr) {
+        std::fclose(in);
+    }
 }
 
 // Numbers of injected taps at which the soak reports the resident set, besides the last.
@@ -205,6 +224,9 @@ private:
         } else if (quitMs_ >= 0) {
             QTimer::singleShot(static_cast<int>(quitMs_), this, [this] {
                 line("memory %lld %lld\n", statusKb("VmHWM"), statusKb("VmRSS"));
+                if (const char* maps = std::getenv("RITMOVA_PROBE_MAPS")) {
+                    copyFile("/proc/self/smaps", maps);
+                }
                 if (clickName_.isEmpty()) {
                     QCoreApplication::quit();
                 } else {
