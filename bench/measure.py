@@ -298,15 +298,17 @@ RESIDENT_PARTS = {
                      "track bar's and meter's bases) and of the Fusion style drawing them",
     "libQt6Gui": "painter paths, the stroker and the path clipper with which the style draws "
                  "the buttons' rounded frames",
-    "libm": "hypot and atan2 with their tables, called by that stroker",
-    "heap and anonymous memory": "the controls' objects, font engines for three sizes in two "
-                                 "weights with their glyph caches, the style's cached button "
-                                 "images",
+    "libm": "hypot and atan2 with their tables, which the stroker calls for those frames",
+    "heap and anonymous memory": "the controls' objects; the font engines of the captions' "
+                                 "sizes and weights with their FreeType and HarfBuzz data "
+                                 "(about 0.15 MiB); the style's cached button images (about "
+                                 "0.05 MiB)",
     "font files": "DejaVu Sans Condensed, regular and bold (the stand-in for Tahoma), paged in "
                   "where the label window pages in DejaVu Sans",
     "the program itself": "Ritmova's own code and data",
-    "libstdc++": "string code that the program's settings path and file use and Qt does not",
-    "libc": "fnmatch and friends touched by the program's settings and font look-ups",
+    "libstdc++": "std::string code (the settings file's path) that Qt never touches",
+    "libQt6Core": "one more 64 KiB block of code touched; no single caller stands out",
+    "libc": "one more 64 KiB block of code touched; no single caller stands out",
 }
 
 
@@ -514,7 +516,8 @@ def resident_lines(resident, against):
     for part in shown:
         lines.append(f"| {part} | {median(ours, part):.0f} | {median(theirs, part):.0f} | "
                      f"{differences[part]:+.0f} | {RESIDENT_PARTS.get(part, '')} |")
-    lines += [f"| all other mappings | | | {rest:+.0f} | |",
+    lines += [f"| all other mappings | | | {rest:+.0f} | each within ±32 KiB (a negative row "
+              "above is code that the label window happens to touch and Ritmova does not) |",
               f"| all | {sum(median(ours, p) for p in ours):.0f} | "
               f"{sum(median(theirs, p) for p in theirs):.0f} | "
               f"{sum(differences.values()):+.0f} | |", ""]
