@@ -11,6 +11,9 @@
 //                    "Led1")
 //   flush NS         end of the window's UpdateRequest: painting done and handed to the server
 //   memory HWM RSS   peak and current resident set in kB, some time after the first paint
+//   click MS HWM     with RITMOVA_PROBE_CLICK: ms from a left click on that widget (sent right
+//                    after the memory line) to the end of the first Expose that painted another
+//                    window, with the peak resident set in kB after it
 //   phase NAME MS KB start-up phases (application constructed, window shown, painted) in ms
 //                    after RITMOVA_PROBE_T0, with the peak resident set in kB at that point
 //   soak N RSS MS    after N injected taps: resident set in kB and elapsed ms
@@ -20,6 +23,10 @@
 // the receiver's own filters still run) and then swallows the original.
 //
 // RITMOVA_PROBE_QUIT_MS=N quits N ms after the first paint, after the memory line.
+// RITMOVA_PROBE_MAPS=FILE copies /proc/self/smaps (the resident set by mapping) to FILE with the
+// memory line.
+// RITMOVA_PROBE_CLICK=NAME then first clicks the widget of that object name (Ritmova's Help is
+// "Button1") and quits once another window has painted, or after 5 s.
 // RITMOVA_PROBE_DROP_STAMPS=1 clears the timestamp of every key press before the program sees
 // it, which leaves it to read the clock when its handler runs: the comparison case for the
 // timing runs.
@@ -28,6 +35,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -70,6 +78,23 @@ long statusKb(const char* field) {
     return value;
 }
 
+// Copies a file such as /proc/self/smaps, which has no size to copy by, in chunks.
+void copyFile(const char* from, const char* to) {
+    FILE* in = std::fopen(from, "r");
+    FILE* out = in != nullptr ? std::fopen(to, "w") : nullptr;
+    char chunk[8192];
+    std::size_t got = 0;
+    while (out != nullptr && (got = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
+        std::fwrite(chunk, 1, got, out);
+    }
+    if (out != nullptr) {
+        std::fclose(out);
+    }
+    if (in != nullptr) {
+        std::fclose(in);
+    }
+}
+
 // Numbers of injected taps at which the soak reports the resident set, besides the last.
 constexpr long long SoakMarks[] = {100, 1000, 10000};
 
@@ -87,6 +112,8 @@ public:
         quitMs_ = envLong("RITMOVA_PROBE_QUIT_MS", -1);
         soakTaps_ = envLong("RITMOVA_PROBE_SOAK", 0);
         dropStamps_ = envLong("RITMOVA_PROBE_DROP_STAMPS", 0) != 0;
+        const char* click = std::getenv("RITMOVA_PROBE_CLICK");
+        clickName_ = QString::fromUtf8(click != nullptr ? click : "");
     }
 
     // A start-up phase, in ms after the exec, with the peak resident set so far.
@@ -170,6 +197,10 @@ private:
     // The window's first Expose (or UpdateRequest) paints every widget and hands the result to
     // the server; its end is the end of the start-up.
     bool flushAndStamp(QObject* object, QEvent* event) {
+        if (clickNs_ != 0 && event->type() == QEvent::Expose && object->isWindowType() &&
+            object != window_->windowHandle()) {
+            return clickedWindowPainted(object, event);
+        }
         const bool windowEvent = object == window_ || (object->isWindowType() && !started_);
         if (soaking_ || !windowEvent) {
             return false;
@@ -193,9 +224,55 @@ private:
         } else if (quitMs_ >= 0) {
             QTimer::singleShot(static_cast<int>(quitMs_), this, [this] {
                 line("memory %lld %lld\n", statusKb("VmHWM"), statusKb("VmRSS"));
-                QCoreApplication::quit();
+                if (const char* maps = std::getenv("RITMOVA_PROBE_MAPS")) {
+                    copyFile("/proc/self/smaps", maps);
+                }
+                if (clickName_.isEmpty()) {
+                    QCoreApplication::quit();
+                } else {
+                    click();
+                }
             });
         }
+    }
+
+    // A left press and release at the centre of the widget, delivered through its window as
+    // the platform's are.
+    void click() {
+        QWidget* target = nullptr;
+        for (QWidget* widget : QApplication::allWidgets()) {
+            if (widget->objectName() == clickName_ && widget->isVisible()) {
+                target = widget;
+            }
+        }
+        if (target == nullptr || target->window()->windowHandle() == nullptr) {
+            QCoreApplication::quit();
+            return;
+        }
+        QWindow* window = target->window()->windowHandle();
+        const QPointF local = target->mapTo(target->window(), target->rect().center());
+        const QPointF global = window->mapToGlobal(local);
+        QTimer::singleShot(5000, this, [] { QCoreApplication::quit(); });
+        clickNs_ = monotonicNs();
+        QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &release);
+    }
+
+    // The first Expose of a window other than the main one after the click: the window that the
+    // click opened, painted and handed to the server.
+    bool clickedWindowPainted(QObject* object, QEvent* event) {
+        redeliver(object, event);
+        const long long ns = monotonicNs() - clickNs_;
+        if (!clickPainted_ && static_cast<QWindow*>(object)->isExposed()) {
+            clickPainted_ = true;
+            line("click %lld.%06lld %lld\n", ns / 1000000, ns % 1000000, statusKb("VmHWM"));
+            QTimer::singleShot(100, this, [] { QCoreApplication::quit(); });
+        }
+        return true;
     }
 
     QWindow* tapTarget() const {
@@ -272,6 +349,9 @@ private:
     unsigned long timestamp_ = 0;
     bool soaking_ = false;
     bool dropStamps_ = false;
+    QString clickName_;
+    long long clickNs_ = 0;
+    bool clickPainted_ = false;
     bool started_ = false;
     bool shown_ = false;
     QWidget* window_ = nullptr;

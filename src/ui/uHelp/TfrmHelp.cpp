@@ -73,8 +73,16 @@ TfrmHelp::TfrmHelp(QWidget* owner)
     setPalette(buttonFace);
     setAutoFillBackground(true);
     setFont(TahomaFont(11));
-    Memo1 = MakeMemo(this);
-    Memo1->setFocus();
+}
+
+void TfrmHelp::setVisible(bool visible) {
+    // Nobody reads the text before the first show, and the box with its laid-out text is
+    // about a megabyte at start-up: it is built just before the window first appears.
+    if (visible && Memo1 == nullptr) {
+        Memo1 = MakeMemo(this);
+        Memo1->setFocus();
+    }
+    QWidget::setVisible(visible);
 }
 
 QString TfrmHelp::HelpText() {

@@ -8,7 +8,8 @@ class QRect;
 class QSize;
 
 // The help window: a fixed Russian text in a read-only box, nothing more. One instance lives
-// for the whole run, created hidden and owned by the main window.
+// for the whole run, created hidden and owned by the main window; its box is built at its
+// first show.
 class TfrmHelp : public QWidget {
 public:
     explicit TfrmHelp(QWidget* owner);
@@ -20,11 +21,14 @@ public:
     // The help text, its lines joined by line breaks.
     static QString HelpText();
 
+    // The first show builds the text box; the window is empty until then.
+    void setVisible(bool visible) override;
+
 private:
     void CentreOnDesktop();
     QSize OuterSize() const;
 
-    QPlainTextEdit* Memo1;
+    QPlainTextEdit* Memo1 = nullptr;
     bool placed = false;
 };
 

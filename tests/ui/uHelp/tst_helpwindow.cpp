@@ -57,6 +57,7 @@ private slots:
     void init();
     void cleanup();
     void startsHiddenInItsDefaultState();
+    void buildsItsTextBoxOnceAtTheFirstShow();
     void textBoxIsSetUpAsAReadOnlyWrappedBox();
     void showsTheTextLineByLine_data();
     void showsTheTextLineByLine();
@@ -116,10 +117,34 @@ void TestHelpWindow::startsHiddenInItsDefaultState() {
     QVERIFY(help->autoFillBackground());
     QCOMPARE(help->font().families().value(0), QStringLiteral("Tahoma"));
     QCOMPARE(help->font().pixelSize(), 11);
+
+    // Its one control, the text box, is there from the first show on.
+    help->ShowHelp();
+    QVERIFY(help->close());
     QCOMPARE(help->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 1);
 }
 
+// Nothing reads the text before the window is first shown, so the start-up does not pay for the
+// box; the first show builds it once, with the keyboard focus in it, and later shows reuse it.
+void TestHelpWindow::buildsItsTextBoxOnceAtTheFirstShow() {
+    QVERIFY(help->findChildren<QWidget*>().isEmpty());
+
+    help->ShowHelp();
+    QVERIFY(QTest::qWaitForWindowExposed(help));
+    QPlainTextEdit* box = memo();
+    QVERIFY(box != nullptr);
+    QCOMPARE(help->focusWidget(), box);
+    QVERIFY(help->close());
+    help->ShowHelp();
+    QVERIFY(QTest::qWaitForWindowExposed(help));
+
+    QCOMPARE(help->findChildren<QPlainTextEdit*>().size(), 1);
+    QCOMPARE(memo(), box);
+}
+
 void TestHelpWindow::textBoxIsSetUpAsAReadOnlyWrappedBox() {
+    help->ShowHelp();
+    QVERIFY(QTest::qWaitForWindowActive(help));
     QPlainTextEdit* box = memo();
     QVERIFY(box != nullptr);
     QCOMPARE(box->geometry(), QRect(0, 3, 641, 502));
@@ -131,8 +156,6 @@ void TestHelpWindow::textBoxIsSetUpAsAReadOnlyWrappedBox() {
     QCOMPARE(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 
-    help->ShowHelp();
-    QVERIFY(QTest::qWaitForWindowActive(help));
     QVERIFY(box->hasFocus());
     QVERIFY(!box->verticalScrollBar()->isVisible());
     QVERIFY(!box->horizontalScrollBar()->isVisible());
@@ -147,6 +170,7 @@ void TestHelpWindow::showsTheTextLineByLine_data() {
 
 void TestHelpWindow::showsTheTextLineByLine() {
     QFETCH(int, index);
+    help->ShowHelp();
     const QStringList shown = memo()->toPlainText().split(QLatin1Char('\n'));
     QCOMPARE(shown.size(), 15);
     QCOMPARE(shown.at(index), ExpectedLines.at(index));
