@@ -1,5 +1,5 @@
 #include "BarMeter.h"
-#include "TahomaFont.h"
+#include "WindowFont.h"
 
 #include "WidgetAccessibility.h"
 
@@ -29,7 +29,7 @@ BarMeter::BarMeter(QWidget* parent)
       frameColor_(0x27, 0x36, 0x4E), textColor_(0xAD, 0xAD, 0xAD) {
     InstallWidgetAccessibility();
     setFocusPolicy(Qt::NoFocus);
-    setFont(TahomaFont(kTextPixelSize));
+    setFont(WindowFont(kTextPixelSize));
 }
 
 void BarMeter::setMaximum(int maximum) {
