@@ -40,7 +40,7 @@ QString Text(const std::string& text) {
 class TestTTapEngine : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void startsWith120AndTheCount();
     void workedExample_data();
     void workedExample();

@@ -36,7 +36,7 @@ void SendSpace(QWindow* window, QEvent::Type type, ulong timestamp, bool autoRep
 class TestMainWindowInput : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase();
     void init();
     void workedExampleThroughTheSpaceKey();

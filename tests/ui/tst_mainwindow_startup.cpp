@@ -72,7 +72,7 @@ public:
 class TestMainWindowStartup : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase();
     void startsInItsDefaultState();
     void tempoUsesTheLocaleDecimalSeparator_data();

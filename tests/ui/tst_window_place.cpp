@@ -15,7 +15,7 @@ constexpr QSize Window(371, 227);
 class TestWindowPlace : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void storedPlaceOpensOnTheDesktop_data();
     void storedPlaceOpensOnTheDesktop();
     void desktopPlaceIsSavedFromThePrimaryCorner_data();

@@ -6,7 +6,7 @@
 class TestWindowPlatform : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void platformIsChosen_data();
     void platformIsChosen();
     void placeIsKnown_data();

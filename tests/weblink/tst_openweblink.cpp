@@ -7,7 +7,7 @@
 class TestOpenWebLink : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init();
     void cleanup();
     void handsOverTheAddressWithTheSchemeRule_data();

@@ -17,7 +17,7 @@ constexpr std::int64_t MsPerDay = 86400000;
 class TestTapClock : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void nowIsTheWallTimeOfDay();
     void stampedTapsDifferByTheirStamps_data();
     void stampedTapsDifferByTheirStamps();

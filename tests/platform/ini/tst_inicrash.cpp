@@ -87,7 +87,7 @@ int RemoveLeftovers(const QString& folder) {
 class TestIniCrash : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void killedSaveLeavesWholeFile();
 };
 

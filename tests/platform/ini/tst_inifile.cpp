@@ -219,7 +219,7 @@ int WriteAsNobody(const QString& path, const QString& folder) {
 class TestIniFile : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init();
     void cleanup();
     void readsStoredOrDefaults_data();

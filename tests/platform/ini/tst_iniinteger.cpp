@@ -9,7 +9,7 @@
 class TestIniInteger : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void converts_data();
     void converts();
 };

@@ -8,7 +8,7 @@
 class TestProcessUmask : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void parsesStatusText_data();
     void parsesStatusText();
     void readsTheMaskInForce_data();

@@ -53,7 +53,7 @@ const QStringList ExpectedLines{
 class TestHelpWindow : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init();
     void cleanup();
     void startsHiddenInItsDefaultState();
