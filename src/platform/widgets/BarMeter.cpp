@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr int kFrame = 1;
-constexpr int kTextPixelSize = 11;
+constexpr int FrameWidth = 1;
+constexpr int TextPixelSize = 11;
 
 // (value - minimum) * scale / (maximum - minimum), by integer division, in 64 bits so that
 // no range can overflow; an empty range counts as nothing filled.
@@ -29,7 +29,7 @@ BarMeter::BarMeter(QWidget* parent)
       frameColor_(0x27, 0x36, 0x4E), textColor_(0xAD, 0xAD, 0xAD) {
     InstallWidgetAccessibility();
     setFocusPolicy(Qt::NoFocus);
-    setFont(WindowFont(kTextPixelSize));
+    setFont(WindowFont(TextPixelSize));
 }
 
 void BarMeter::setMaximum(int maximum) {
@@ -60,7 +60,7 @@ int BarMeter::barWidth() const {
 }
 
 QRect BarMeter::innerRect() const {
-    return rect().adjusted(kFrame, kFrame, -kFrame, -kFrame);
+    return rect().adjusted(FrameWidth, FrameWidth, -FrameWidth, -FrameWidth);
 }
 
 void BarMeter::setBackColor(const QColor& color) {
