@@ -55,4 +55,4 @@ void TestWindowPlatform::placeIsKnown() {
 }
 
 QTEST_GUILESS_MAIN(TestWindowPlatform)
-#include "tst_window_platform.moc"
+#include "tst_WindowPlatform.moc"

@@ -111,4 +111,4 @@ void TestOpenWebLink::leavesTheCallersTextAlone() {
 }
 
 QTEST_GUILESS_MAIN(TestOpenWebLink)
-#include "tst_openweblink.moc"
+#include "tst_OpenWebLink.moc"

@@ -128,4 +128,4 @@ void TestTapClock::systemClocksGiveATimeOfDay() {
 }
 
 QTEST_GUILESS_MAIN(TestTapClock)
-#include "tst_tapclock.moc"
+#include "tst_TapClock.moc"

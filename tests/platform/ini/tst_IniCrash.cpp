@@ -149,4 +149,4 @@ void TestIniCrash::killedSaveLeavesWholeFile() {
 }
 
 QTEST_GUILESS_MAIN(TestIniCrash)
-#include "tst_inicrash.moc"
+#include "tst_IniCrash.moc"

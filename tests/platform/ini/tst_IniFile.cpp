@@ -650,4 +650,4 @@ void TestIniFile::unknownProgramFolderWritesNowhere() {
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)
-#include "tst_inifile.moc"
+#include "tst_IniFile.moc"

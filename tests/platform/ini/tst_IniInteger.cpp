@@ -92,4 +92,4 @@ void TestIniInteger::converts() {
 }
 
 QTEST_GUILESS_MAIN(TestIniInteger)
-#include "tst_iniinteger.moc"
+#include "tst_IniInteger.moc"

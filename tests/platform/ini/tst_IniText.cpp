@@ -174,4 +174,4 @@ void TestIniText::newFileInWriteOrder() {
 }
 
 QTEST_GUILESS_MAIN(TestIniText)
-#include "tst_initext.moc"
+#include "tst_IniText.moc"

@@ -54,4 +54,4 @@ void TestProcessUmask::readsTheMaskInForce() {
 }
 
 QTEST_GUILESS_MAIN(TestProcessUmask)
-#include "tst_processumask.moc"
+#include "tst_ProcessUmask.moc"

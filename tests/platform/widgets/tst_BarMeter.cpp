@@ -36,7 +36,7 @@ QRect TextBounds(const QImage& image, const QRect& inner) {
 
 } // namespace
 
-class BarMeterTest : public QObject {
+class TestBarMeter : public QObject {
     Q_OBJECT
 
 private:
@@ -204,5 +204,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(BarMeterTest)
+QTEST_MAIN(TestBarMeter)
 #include "tst_BarMeter.moc"

@@ -53,7 +53,7 @@ void VerifyOnlyDotColours(const QImage& image, const QRect& area, qreal ratio) {
 
 } // namespace
 
-class LedDisplayTest : public QObject {
+class TestLedDisplay : public QObject {
     Q_OBJECT
 
 private:
@@ -362,5 +362,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(LedDisplayTest)
+QTEST_MAIN(TestLedDisplay)
 #include "tst_LedDisplay.moc"

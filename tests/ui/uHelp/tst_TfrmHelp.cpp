@@ -50,7 +50,7 @@ const QStringList ExpectedLines{
 
 } // namespace
 
-class TestHelpWindow : public QObject {
+class TestTfrmHelp : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -82,21 +82,21 @@ private:
     TfrmHelp* help = nullptr;
 };
 
-void TestHelpWindow::init() {
+void TestTfrmHelp::init() {
     owner = std::make_unique<QWidget>();
     help = new TfrmHelp(owner.get());
 }
 
-void TestHelpWindow::cleanup() {
+void TestTfrmHelp::cleanup() {
     owner.reset();
     help = nullptr;
 }
 
-QPlainTextEdit* TestHelpWindow::memo() const {
+QPlainTextEdit* TestTfrmHelp::memo() const {
     return help->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
 }
 
-void TestHelpWindow::startsHiddenInItsDefaultState() {
+void TestTfrmHelp::startsHiddenInItsDefaultState() {
     QVERIFY(!help->isVisible());
     QVERIFY(help->isWindow());
     QCOMPARE(help->parentWidget(), owner.get());
@@ -119,7 +119,7 @@ void TestHelpWindow::startsHiddenInItsDefaultState() {
     QCOMPARE(help->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 1);
 }
 
-void TestHelpWindow::textBoxIsSetUpAsAReadOnlyWrappedBox() {
+void TestTfrmHelp::textBoxIsSetUpAsAReadOnlyWrappedBox() {
     QPlainTextEdit* box = memo();
     QVERIFY(box != nullptr);
     QCOMPARE(box->geometry(), QRect(0, 3, 641, 502));
@@ -138,14 +138,14 @@ void TestHelpWindow::textBoxIsSetUpAsAReadOnlyWrappedBox() {
     QVERIFY(!box->horizontalScrollBar()->isVisible());
 }
 
-void TestHelpWindow::showsTheTextLineByLine_data() {
+void TestTfrmHelp::showsTheTextLineByLine_data() {
     QTest::addColumn<int>("index");
     for (int i = 0; i < ExpectedLines.size(); ++i) {
         QTest::addRow("line %d", i + 1) << i;
     }
 }
 
-void TestHelpWindow::showsTheTextLineByLine() {
+void TestTfrmHelp::showsTheTextLineByLine() {
     QFETCH(int, index);
     const QStringList shown = memo()->toPlainText().split(QLatin1Char('\n'));
     QCOMPARE(shown.size(), 15);
@@ -153,12 +153,12 @@ void TestHelpWindow::showsTheTextLineByLine() {
 }
 
 // The width the shown box wraps at: its viewport less the document's margins on both sides.
-qreal TestHelpWindow::shownTextRoom() const {
+qreal TestTfrmHelp::shownTextRoom() const {
     const QPlainTextEdit* box = memo();
     return box->viewport()->width() - 2 * box->document()->documentMargin();
 }
 
-void TestHelpWindow::everyLineFitsTheTextBox_data() {
+void TestTfrmHelp::everyLineFitsTheTextBox_data() {
     QTest::addColumn<int>("index");
     for (int i = 0; i < ExpectedLines.size(); ++i) {
         QTest::addRow("line %d", i + 1) << i;
@@ -167,7 +167,7 @@ void TestHelpWindow::everyLineFitsTheTextBox_data() {
 
 // Each line of the text stays one line on screen, whatever face stands in for Tahoma: no last
 // word is wrapped onto a line of its own.
-void TestHelpWindow::everyLineFitsTheTextBox() {
+void TestTfrmHelp::everyLineFitsTheTextBox() {
     QFETCH(int, index);
     help->ShowHelp();
     QVERIFY(QTest::qWaitForWindowExposed(help));
@@ -184,7 +184,7 @@ void TestHelpWindow::everyLineFitsTheTextBox() {
     QCOMPARE(box->document()->lineCount(), box->document()->blockCount());
 }
 
-void TestHelpWindow::textTakesTheLargestSizeAtWhichEveryLineFits() {
+void TestTfrmHelp::textTakesTheLargestSizeAtWhichEveryLineFits() {
     help->ShowHelp();
     QVERIFY(QTest::qWaitForWindowExposed(help));
     const QFont shown = memo()->font();
@@ -204,7 +204,7 @@ void TestHelpWindow::textTakesTheLargestSizeAtWhichEveryLineFits() {
     }
 }
 
-void TestHelpWindow::keepsTheBlanksAndQuotes_data() {
+void TestTfrmHelp::keepsTheBlanksAndQuotes_data() {
     QTest::addColumn<int>("index");
     QTest::addColumn<int>("leadingBlanks");
     QTest::addColumn<bool>("endsWithBlank");
@@ -218,7 +218,7 @@ void TestHelpWindow::keepsTheBlanksAndQuotes_data() {
     QTest::newRow("line 15 ends the text without a blank") << 14 << 0 << false << 0;
 }
 
-void TestHelpWindow::keepsTheBlanksAndQuotes() {
+void TestTfrmHelp::keepsTheBlanksAndQuotes() {
     QFETCH(int, index);
     QFETCH(int, leadingBlanks);
     QFETCH(bool, endsWithBlank);
@@ -232,7 +232,7 @@ void TestHelpWindow::keepsTheBlanksAndQuotes() {
     QCOMPARE(line.count(QLatin1Char('"')), quotes);
 }
 
-void TestHelpWindow::endsWithTheMakersAddress() {
+void TestTfrmHelp::endsWithTheMakersAddress() {
     const QStringList lines = TfrmHelp::HelpText().split(QLatin1Char('\n'));
     QCOMPARE(lines.last(), QStringLiteral("мой веб-сайт ") + MakerSiteAddress());
     QCOMPARE(lines.at(3).count(QStringLiteral("задать  количество")), 1);
@@ -242,7 +242,7 @@ void TestHelpWindow::endsWithTheMakersAddress() {
     }
 }
 
-void TestHelpWindow::typingChangesNothing() {
+void TestTfrmHelp::typingChangesNothing() {
     help->ShowHelp();
     QVERIFY(QTest::qWaitForWindowActive(help));
     QApplication::clipboard()->setText(QStringLiteral("pasted"));
@@ -259,7 +259,7 @@ void TestHelpWindow::typingChangesNothing() {
     QCOMPARE(box->toPlainText(), ExpectedLines.join(QLatin1Char('\n')));
 }
 
-void TestHelpWindow::selectedTextCanBeCopied() {
+void TestTfrmHelp::selectedTextCanBeCopied() {
     help->ShowHelp();
     QVERIFY(QTest::qWaitForWindowActive(help));
     QPlainTextEdit* box = memo();
@@ -275,7 +275,7 @@ void TestHelpWindow::selectedTextCanBeCopied() {
     QVERIFY(QApplication::clipboard()->text().size() > 20);
 }
 
-void TestHelpWindow::firstShowCentresOnTheDesktop() {
+void TestTfrmHelp::firstShowCentresOnTheDesktop() {
     const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
 
     help->ShowHelp();
@@ -287,7 +287,7 @@ void TestHelpWindow::firstShowCentresOnTheDesktop() {
     QCOMPARE(help->frameGeometry().topLeft(), expected);
 }
 
-void TestHelpWindow::laterShowsKeepThePlaceAndTheOneWindow() {
+void TestTfrmHelp::laterShowsKeepThePlaceAndTheOneWindow() {
     help->ShowHelp();
     QVERIFY(QTest::qWaitForWindowExposed(help));
     const QPoint movedByUser(37, 21);
@@ -308,7 +308,7 @@ void TestHelpWindow::laterShowsKeepThePlaceAndTheOneWindow() {
     QCOMPARE(helpWindows, 1);
 }
 
-void TestHelpWindow::closingHidesAndKeepsCaretAndSelection() {
+void TestTfrmHelp::closingHidesAndKeepsCaretAndSelection() {
     help->ShowHelp();
     QVERIFY(QTest::qWaitForWindowActive(help));
     QPlainTextEdit* box = memo();
@@ -330,7 +330,7 @@ void TestHelpWindow::closingHidesAndKeepsCaretAndSelection() {
     QCOMPARE(box->textCursor().anchor(), before.anchor());
 }
 
-void TestHelpWindow::centresWithTruncatedHalvesInsideTheDesktop_data() {
+void TestTfrmHelp::centresWithTruncatedHalvesInsideTheDesktop_data() {
     QTest::addColumn<QRect>("desktop");
     QTest::addColumn<QSize>("outer");
     QTest::addColumn<QPoint>("expected");
@@ -347,12 +347,12 @@ void TestHelpWindow::centresWithTruncatedHalvesInsideTheDesktop_data() {
         << QRect(0, 0, 654, 536) << QSize(655, 537) << QPoint(0, 0);
 }
 
-void TestHelpWindow::centresWithTruncatedHalvesInsideTheDesktop() {
+void TestTfrmHelp::centresWithTruncatedHalvesInsideTheDesktop() {
     QFETCH(QRect, desktop);
     QFETCH(QSize, outer);
     QFETCH(QPoint, expected);
     QCOMPARE(DesktopCentre(desktop, outer), expected);
 }
 
-QTEST_MAIN(TestHelpWindow)
-#include "tst_helpwindow.moc"
+QTEST_MAIN(TestTfrmHelp)
+#include "tst_TfrmHelp.moc"
