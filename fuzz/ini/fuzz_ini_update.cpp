@@ -15,7 +15,7 @@ namespace {
 
 using fuzzini::Require;
 
-const std::pair<const char*, const char*> kKeys[] = {
+const std::pair<const char*, const char*> Keys[] = {
     {"Tap", "TapParam"}, {"Layout", "Top"}, {"Layout", "Left"}, {"tap", "TAPPARAM"},
     {"LAYOUT", "top"},   {"Other", "Key"},  {"Recent", "File1"}};
 
@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 5) {
         return 0;
     }
-    const auto& [section, key] = kKeys[data[0] % std::size(kKeys)];
+    const auto& [section, key] = Keys[data[0] % std::size(Keys)];
     std::int32_t number = 0;
     std::memcpy(&number, data + 1, sizeof number);
     const std::string value = std::to_string(number);
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string updated = ini::WithValue(text, section, key, value);
     Require(Find(updated, section, key) == value, "the key reads back its new value");
-    for (const auto& [otherSection, otherKey] : kKeys) {
+    for (const auto& [otherSection, otherKey] : Keys) {
         const bool same = fuzzini::LowerCase(otherSection) == fuzzini::LowerCase(section) &&
                           fuzzini::LowerCase(otherKey) == fuzzini::LowerCase(key);
         Require(same || Find(updated, otherSection, otherKey) == Find(text, otherSection, otherKey),

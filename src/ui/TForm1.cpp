@@ -36,6 +36,14 @@ std::string UserDecimalSeparator() {
     return QLocale().decimalPoint().toStdString();
 }
 
+// A handler run under the error guard: an exception that leaves it is shown in the error box
+// instead of travelling through the event loop, and the window goes on.
+template <typename... Args> auto Guarded(TForm1* form, void (TForm1::*handler)(Args...)) {
+    return [form, handler](Args... args) {
+        RunGuarded(form, [&] { (form->*handler)(std::forward<Args>(args)...); });
+    };
+}
+
 } // namespace
 
 TForm1::TForm1(TForm1Setup setup)
@@ -43,7 +51,7 @@ TForm1::TForm1(TForm1Setup setup)
       clock_(std::move(setup.clock)), settingsPath_(std::move(setup.settingsPath)) {
     BuildControls();
     ConnectHandlers();
-    FormCreate();
+    Guarded(this, &TForm1::FormCreate)();
     // The native window exists from here on, so the window can preview its keys.
     create();
     windowHandle()->installEventFilter(this);
@@ -53,140 +61,118 @@ void TForm1::SetHelpWindow(TfrmHelp* helpWindow) {
     frmHelp = helpWindow;
 }
 
+// Every handler is connected through Guarded; so are the ones the window calls itself
+// (FormCreate, FormClose, the key preview, the keep-on-screen pass at the first expose).
 void TForm1::ConnectHandlers() {
-    connect(Led1, &LedDisplay::mouseDown, this,
-            [this](Qt::MouseButton, quint64 timestamp) { Led1MouseDown(timestamp); });
-    connect(GBar1, &TrackBar::changed, this, &TForm1::GBar1Change);
-    connect(GBar1, &TrackBar::mouseUp, this, &TForm1::GBar1MouseUp);
-    connect(Button1, &PushButton::clicked, this, &TForm1::Button1Click);
-    connect(cb1, &QCheckBox::clicked, this, &TForm1::cb1Click);
-    connect(BitBtn1, &ReportingButton::clicked, this, &TForm1::BitBtn1Click);
-    connect(BitBtn1, &ReportingButton::mouseUp, this, &TForm1::BitBtn1MouseUp);
-    connect(BitBtn2, &ReportingButton::mouseDown, this, &TForm1::BitBtn2MouseDown);
-    connect(BitBtn2, &ReportingButton::clicked, this, &TForm1::BitBtn2Click);
-    connect(BitBtn2, &ReportingButton::mouseUp, this, &TForm1::BitBtn2MouseUp);
-    connect(btnLink, &ReportingButton::mouseUp, this, &TForm1::btnLinkMouseUp);
-    connect(Timer1, &QTimer::timeout, this,
-            [this] { RunGuarded(this, [this] { Timer1Timer(); }); });
+    connect(Led1, &LedDisplay::mouseDown, this, Guarded(this, &TForm1::Led1MouseDown));
+    connect(GBar1, &TrackBar::changed, this, Guarded(this, &TForm1::GBar1Change));
+    connect(GBar1, &TrackBar::mouseUp, this, Guarded(this, &TForm1::GBar1MouseUp));
+    connect(Button1, &PushButton::clicked, this, Guarded(this, &TForm1::Button1Click));
+    connect(cb1, &QCheckBox::clicked, this, Guarded(this, &TForm1::cb1Click));
+    connect(BitBtn1, &ReportingButton::clicked, this, Guarded(this, &TForm1::BitBtn1Click));
+    connect(BitBtn1, &ReportingButton::mouseUp, this, Guarded(this, &TForm1::BitBtn1MouseUp));
+    connect(BitBtn2, &ReportingButton::mouseDown, this, Guarded(this, &TForm1::BitBtn2MouseDown));
+    connect(BitBtn2, &ReportingButton::clicked, this, Guarded(this, &TForm1::BitBtn2Click));
+    connect(BitBtn2, &ReportingButton::mouseUp, this, Guarded(this, &TForm1::BitBtn2MouseUp));
+    connect(btnLink, &ReportingButton::mouseUp, this, Guarded(this, &TForm1::btnLinkMouseUp));
+    connect(Timer1, &QTimer::timeout, this, Guarded(this, &TForm1::Timer1Timer));
 }
 
 void TForm1::FormCreate() {
-    RunGuarded(this, [this] {
-        setWindowTitle(QStringLiteral("Orvex Ritmova free V1.0"));
-        ReadIni();
-        SetTempo(120.0);
-        if (cb1->isChecked())
-            SetStayOnTop(true);
-        // Brings a stored count into range: a new position raises GBar1Change.
-        GBar1->setPosition(engine_.TapParam());
-        engine_.SetTapParam(GBar1->position());
-        Label1->setText(QString::number(engine_.TapParam()));
-        ShowCountdown();
-        KeepOnScreen();
-    });
+    setWindowTitle(QStringLiteral("Orvex Ritmova free V1.0"));
+    ReadIni();
+    SetTempo(120.0);
+    if (cb1->isChecked())
+        SetStayOnTop(true);
+    // Brings a stored count into range: a new position raises GBar1Change as well.
+    GBar1->setPosition(engine_.TapParam());
+    GBar1Change();
+    KeepOnScreen();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    FormClose();
+    Guarded(this, &TForm1::FormClose)();
     // The window closes even when the save failed and the error was shown: a window that
     // cannot be closed would trap the user.
     QWidget::closeEvent(event);
 }
 
 void TForm1::FormClose() {
-    RunGuarded(this, [this] { WriteIni(); });
+    WriteIni();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == windowHandle()) {
         if (event->type() == QEvent::KeyPress)
-            FormKeyDown(static_cast<const QKeyEvent&>(*event));
+            Guarded(this, &TForm1::FormKeyDown)(static_cast<const QKeyEvent&>(*event));
         else if (event->type() == QEvent::Expose && !frameKnown_ && windowHandle()->isExposed())
-            RunGuarded(this, [this] { KeepOnScreenWithFrame(); });
+            Guarded(this, &TForm1::KeepOnScreenWithFrame)();
     }
     // Never consumed: the key goes on to the focused control.
     return QWidget::eventFilter(watched, event);
 }
 
 void TForm1::FormKeyDown(const QKeyEvent& event) {
-    RunGuarded(this, [this, &event] {
-        if (event.key() == Qt::Key_Space)
-            Tap(event.timestamp());
-    });
+    if (event.key() == Qt::Key_Space)
+        Tap(event.timestamp());
 }
 
-void TForm1::Led1MouseDown(std::uint64_t timestamp) {
-    RunGuarded(this, [this, timestamp] { Tap(timestamp); });
+void TForm1::Led1MouseDown(Qt::MouseButton, std::uint64_t timestamp) {
+    Tap(timestamp);
 }
 
 void TForm1::GBar1Change() {
-    RunGuarded(this, [this] {
-        engine_.SetTapParam(GBar1->position());
-        Label1->setText(QString::number(engine_.TapParam()));
-        ShowCountdown();
-    });
+    engine_.SetTapParam(GBar1->position());
+    Label1->setText(QString::number(engine_.TapParam()));
+    ShowCountdown();
 }
 
 void TForm1::GBar1MouseUp() {
-    RunGuarded(this, [this] { ActivateButton2(); });
+    ActivateButton2();
 }
 
 void TForm1::Button1Click() {
-    RunGuarded(this, [this] {
-        if (frmHelp)
-            frmHelp->ShowHelp();
-        ActivateButton2();
-    });
+    if (frmHelp)
+        frmHelp->ShowHelp();
+    ActivateButton2();
 }
 
 void TForm1::cb1Click() {
-    RunGuarded(this, [this] {
-        SetStayOnTop(cb1->isChecked());
-        ActivateButton2();
-    });
+    SetStayOnTop(cb1->isChecked());
+    ActivateButton2();
 }
 
 void TForm1::BitBtn1Click() {
-    RunGuarded(this, [this] {
-        Timer1Timer();
-        ActivateButton2();
-    });
+    Timer1Timer();
+    ActivateButton2();
 }
 
 void TForm1::BitBtn1MouseUp() {
-    RunGuarded(this, [this] { ActivateButton2(); });
+    ActivateButton2();
 }
 
 void TForm1::BitBtn2MouseDown(Qt::MouseButton button, Qt::MouseButtons held) {
-    RunGuarded(this, [this, button, held] {
-        // A second button pressed during the hold finds the grid red already: the colour to
-        // restore is the one saved by the first press.
-        if (held == button)
-            SavedSegOffColor = Led1->segOffColor();
-        Led1->setSegOffColor(Qt::red);
-    });
+    // A second button pressed during the hold finds the grid red already: the colour to
+    // restore is the one saved by the first press.
+    if (held == button)
+        SavedSegOffColor = Led1->segOffColor();
+    Led1->setSegOffColor(Qt::red);
 }
 
 void TForm1::BitBtn2Click() {
-    RunGuarded(this, [this] {
-        QGuiApplication::clipboard()->setText(QString::fromStdString(engine_.CopyText()));
-        ActivateButton2();
-    });
+    QGuiApplication::clipboard()->setText(QString::fromStdString(engine_.CopyText()));
+    ActivateButton2();
 }
 
 void TForm1::BitBtn2MouseUp(Qt::MouseButton, Qt::MouseButtons held) {
-    RunGuarded(this, [this, held] {
-        if (held == Qt::NoButton) // the grid shows until the last button is let go
-            Led1->setSegOffColor(SavedSegOffColor);
-        ActivateButton2();
-    });
+    if (held == Qt::NoButton) // the grid shows until the last button is let go
+        Led1->setSegOffColor(SavedSegOffColor);
+    ActivateButton2();
 }
 
 void TForm1::btnLinkMouseUp() {
-    RunGuarded(this, [this] {
-        OpenWebLink(MakerSiteAddress());
-        ActivateButton2();
-    });
+    OpenWebLink(MakerSiteAddress());
+    ActivateButton2();
 }
 
 void TForm1::Tap(std::uint64_t timestamp) {

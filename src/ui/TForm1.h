@@ -46,13 +46,7 @@ public:
     // The help window that Button1 shows; owned by this window.
     void SetHelpWindow(TfrmHelp* helpWindow);
 
-    // Window operations that drive the engine. timestamp: the input event's own stamp.
-    void Tap(std::uint64_t timestamp = 0);
-    void SetTempo(double tempo);
-    void Timer1Timer();
-    void ReadIni();
-    void WriteIni();
-
+    // For the tests: what the engine holds, apart from what the controls show of it.
     const TTapEngine& Engine() const { return engine_; }
 
 protected:
@@ -68,11 +62,12 @@ private:
     void FitCaptions();
     void ConnectHandlers();
 
-    // Handlers, named after control and event.
+    // Handlers, named after control and event; each runs under the error guard, put around it
+    // where it is connected.
     void FormCreate();
     void FormClose();
     void FormKeyDown(const QKeyEvent& event);
-    void Led1MouseDown(std::uint64_t timestamp);
+    void Led1MouseDown(Qt::MouseButton button, std::uint64_t timestamp);
     void GBar1Change();
     void GBar1MouseUp();
     void Button1Click();
@@ -83,6 +78,13 @@ private:
     void BitBtn2Click();
     void BitBtn2MouseUp(Qt::MouseButton button, Qt::MouseButtons held);
     void btnLinkMouseUp();
+    void Timer1Timer();
+
+    // Window operations that drive the engine. timestamp: the input event's own stamp.
+    void Tap(std::uint64_t timestamp);
+    void SetTempo(double tempo);
+    void ReadIni();
+    void WriteIni();
 
     void ShowTexts();
     void ShowCountdown(); // and the readout of how sure the tempo is

@@ -8,9 +8,9 @@
 #include "MakerSite.h"
 #include "PushButton.h"
 #include "ReportingButton.h"
-#include "TahomaFont.h"
 #include "TextFit.h"
 #include "TrackBar.h"
+#include "WindowFont.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -42,7 +42,7 @@ void SetTextColor(QWidget* control, QPalette::ColorRole role, const QColor& colo
 
 void TForm1::BuildControls() {
     setFixedSize(365, 198);
-    setFont(TahomaFont(11, false));
+    setFont(WindowFont(11, false));
     BuildDisplays();
     BuildAveragingControls();
     BuildButtons();
@@ -74,7 +74,7 @@ void TForm1::BuildDisplays() {
 
     StaticText1 = Placed(new QLabel(QStringLiteral("0000 ms"), this), "StaticText1",
                          QStringLiteral("Beat length"), {3, 136, 95, 32});
-    StaticText1->setFont(TahomaFont(17, true));
+    StaticText1->setFont(WindowFont(17, true));
     StaticText1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     StaticText1->setFrameStyle(QFrame::Box | QFrame::Plain);
     StaticText1->setLineWidth(1);
@@ -107,7 +107,7 @@ void TForm1::BuildButtons() {
                      QStringLiteral("Help"), {320, 135, 41, 33});
     btnLink = Placed(new ReportingButton(MakerSiteAddress().toUpper(), this), "btnLink",
                      QStringLiteral("Open the maker's web site"), {3, 174, 357, 22});
-    btnLink->setFont(TahomaFont(11, true));
+    btnLink->setFont(WindowFont(11, true));
     SetTextColor(btnLink, QPalette::ButtonText, Maroon);
     // Holds the keyboard focus out of sight: visible and enabled, below the client area.
     Button2 = Placed(new PushButton(QStringLiteral("Button2"), this), "Button2",

@@ -33,7 +33,7 @@ double RateOf(const std::array<NoteDelay, 18>& delays, const QString& label) {
 class TestNoteDelays : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void labelsInOrder();
     void delays_data();
     void delays();

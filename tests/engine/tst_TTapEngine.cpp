@@ -40,7 +40,7 @@ QString Text(const std::string& text) {
 class TestTTapEngine : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void startsWith120AndTheCount();
     void workedExample_data();
     void workedExample();
@@ -90,27 +90,28 @@ void TestTTapEngine::workedExample_data() {
     QTest::addColumn<QString>("copyText");
     QTest::addColumn<int>("countdown");
 
-    QTest::newRow("tap 1 only notes its time") << 1 << 120.0 << "120.00"
-                                               << "500 ms"
-                                               << "120" << 4;
-    QTest::newRow("tap 2, 500 ms, fills the window") << 2 << 120.0 << "120.00"
-                                                     << "500 ms"
-                                                     << "120" << 3;
-    QTest::newRow("tap 3, 500 ms") << 3 << 120.0 << "120.00"
-                                   << "500 ms"
-                                   << "120" << 2;
-    QTest::newRow("tap 4, 400 ms, one of four") << 4 << 127.5 << "127.50"
-                                                << "470 ms"
-                                                << "127.5" << 1;
-    QTest::newRow("tap 5, 400 ms, window full") << 5 << 135.0 << "135.00"
-                                                << "444 ms"
-                                                << "135" << 0;
-    QTest::newRow("tap 6, 400 ms, window slides") << 6 << 142.5 << "142.50"
-                                                  << "421 ms"
-                                                  << "142.5" << 0;
-    QTest::newRow("tap 7, 400 ms, all measured") << 7 << 150.0 << "150.00"
-                                                 << "400 ms"
-                                                 << "150" << 0;
+    const struct {
+        const char* tag;
+        int taps;
+        double tempo;
+        const char* tempoText;
+        const char* msText;
+        const char* copyText;
+        int countdown;
+    } rows[] = {
+        {"tap 1 only notes its time", 1, 120.0, "120.00", "500 ms", "120", 4},
+        {"tap 2, 500 ms, fills the window", 2, 120.0, "120.00", "500 ms", "120", 3},
+        {"tap 3, 500 ms", 3, 120.0, "120.00", "500 ms", "120", 2},
+        {"tap 4, 400 ms, one of four", 4, 127.5, "127.50", "470 ms", "127.5", 1},
+        {"tap 5, 400 ms, window full", 5, 135.0, "135.00", "444 ms", "135", 0},
+        {"tap 6, 400 ms, window slides", 6, 142.5, "142.50", "421 ms", "142.5", 0},
+        {"tap 7, 400 ms, all measured", 7, 150.0, "150.00", "400 ms", "150", 0},
+    };
+    for (const auto& row : rows) {
+        QTest::addRow("%s", row.tag)
+            << row.taps << row.tempo << QString(row.tempoText) << QString(row.msText)
+            << QString(row.copyText) << row.countdown;
+    }
 }
 
 void TestTTapEngine::workedExample() {
@@ -140,33 +141,29 @@ void TestTTapEngine::steadyBeat_data() {
     QTest::addColumn<QString>("msText");
     QTest::addColumn<QString>("copyText");
 
-    QTest::newRow("450 ms, count 4 truncates to 449 ms") << 4 << 450 << "133.33"
-                                                         << "449 ms"
-                                                         << "133.33";
-    QTest::newRow("450 ms, count 10 keeps 450 ms") << 10 << 450 << "133.33"
-                                                   << "450 ms"
-                                                   << "133.33";
-    QTest::newRow("310 ms, count 4, extended quotient gives 309 ms") << 4 << 310 << "193.55"
-                                                                     << "309 ms"
-                                                                     << "193.55";
-    QTest::newRow("330 ms, count 3, mean of three copies gives 329 ms") << 3 << 330 << "181.82"
-                                                                        << "329 ms"
-                                                                        << "181.82";
-    QTest::newRow("768 ms, 78.125 rounds half away from zero") << 4 << 768 << "078.13"
-                                                               << "768 ms"
-                                                               << "78.13";
-    QTest::newRow("50 ms, four integer digits") << 4 << 50 << "1200.00"
-                                                << "50 ms"
-                                                << "1200";
-    QTest::newRow("500 ms, count 48") << 48 << 500 << "120.00"
-                                      << "500 ms"
-                                      << "120";
-    QTest::newRow("1 ms, fastest tempo") << 2 << 1 << "60000.00"
-                                         << "1 ms"
-                                         << "60000";
-    QTest::newRow("59999 ms, slowest tempo") << 2 << 59999 << "001.00"
-                                             << "59999 ms"
-                                             << "1";
+    const struct {
+        const char* tag;
+        int count;
+        int intervalMs;
+        const char* tempoText;
+        const char* msText;
+        const char* copyText;
+    } rows[] = {
+        {"450 ms, count 4 truncates to 449 ms", 4, 450, "133.33", "449 ms", "133.33"},
+        {"450 ms, count 10 keeps 450 ms", 10, 450, "133.33", "450 ms", "133.33"},
+        {"310 ms, count 4, extended quotient gives 309 ms", 4, 310, "193.55", "309 ms", "193.55"},
+        {"330 ms, count 3, mean of three copies gives 329 ms", 3, 330, "181.82", "329 ms",
+         "181.82"},
+        {"768 ms, 78.125 rounds half away from zero", 4, 768, "078.13", "768 ms", "78.13"},
+        {"50 ms, four integer digits", 4, 50, "1200.00", "50 ms", "1200"},
+        {"500 ms, count 48", 48, 500, "120.00", "500 ms", "120"},
+        {"1 ms, fastest tempo", 2, 1, "60000.00", "1 ms", "60000"},
+        {"59999 ms, slowest tempo", 2, 59999, "001.00", "59999 ms", "1"},
+    };
+    for (const auto& row : rows) {
+        QTest::addRow("%s", row.tag) << row.count << row.intervalMs << QString(row.tempoText)
+                                     << QString(row.msText) << QString(row.copyText);
+    }
 }
 
 // Every tap of a steady beat shows the same result, from the first interval to a full window.
@@ -194,22 +191,25 @@ void TestTTapEngine::intervalBetweenTwoTaps_data() {
     QTest::addColumn<QString>("tempoText");
     QTest::addColumn<QString>("msText");
 
-    QTest::newRow("61500 ms counts as 1500 ms") << qint64(0) << qint64(61500) << "040.00"
-                                                << "1500 ms";
-    QTest::newRow("hours and minutes dropped")
-        << qint64(3600000) << qint64(3 * 3600000 + 7 * 60000 + 500) << "120.00"
-        << "500 ms";
-    QTest::newRow("500 ms across midnight") << qint64(MsPerDay - 200) << qint64(300) << "120.00"
-                                            << "500 ms";
-    QTest::newRow("1 ms across midnight") << qint64(MsPerDay - 1) << qint64(0) << "60000.00"
-                                          << "1 ms";
-    QTest::newRow("61500 ms across midnight") << qint64(MsPerDay - 61000) << qint64(500) << "040.00"
-                                              << "1500 ms";
-    QTest::newRow("450 ms just before midnight")
-        << qint64(MsPerDay - 451) << qint64(MsPerDay - 1) << "133.33"
-        << "449 ms";
-    QTest::newRow("450 ms at noon") << qint64(43200000) << qint64(43200450) << "133.33"
-                                    << "449 ms";
+    const struct {
+        const char* tag;
+        qint64 firstMs;
+        qint64 secondMs;
+        const char* tempoText;
+        const char* msText;
+    } rows[] = {
+        {"61500 ms counts as 1500 ms", 0, 61500, "040.00", "1500 ms"},
+        {"hours and minutes dropped", 3600000, 3 * 3600000 + 7 * 60000 + 500, "120.00", "500 ms"},
+        {"500 ms across midnight", MsPerDay - 200, 300, "120.00", "500 ms"},
+        {"1 ms across midnight", MsPerDay - 1, 0, "60000.00", "1 ms"},
+        {"61500 ms across midnight", MsPerDay - 61000, 500, "040.00", "1500 ms"},
+        {"450 ms just before midnight", MsPerDay - 451, MsPerDay - 1, "133.33", "449 ms"},
+        {"450 ms at noon", 43200000, 43200450, "133.33", "449 ms"},
+    };
+    for (const auto& row : rows) {
+        QTest::addRow("%s", row.tag)
+            << row.firstMs << row.secondMs << QString(row.tempoText) << QString(row.msText);
+    }
 }
 
 void TestTTapEngine::intervalBetweenTwoTaps() {
@@ -265,32 +265,30 @@ void TestTTapEngine::formats_data() {
     QTest::addColumn<QString>("tempoText");
     QTest::addColumn<QString>("copyText");
 
-    QTest::newRow("7.5 padded to three digits") << 7.5 << "007.50"
-                                                << "7.5";
-    QTest::newRow("120 whole") << 120.0 << "120.00"
-                               << "120";
-    QTest::newRow("127.5 one decimal") << 127.5 << "127.50"
-                                       << "127.5";
-    QTest::newRow("1234.567 all integer digits") << 1234.567 << "1234.57"
-                                                 << "1234.57";
-    QTest::newRow("99.996 carries into the integer") << 99.996 << "100.00"
-                                                     << "100";
-    QTest::newRow("999.995 carries into a fourth digit") << 999.995 << "1000.00"
-                                                         << "1000";
-    QTest::newRow("120.004 copies as 120") << 120.004 << "120.00"
-                                           << "120";
-    QTest::newRow("120.05 keeps its zero-free decimals") << 120.05 << "120.05"
-                                                         << "120.05";
-    QTest::newRow("133.3333 to two decimals") << 133.3333 << "133.33"
-                                              << "133.33";
-    QTest::newRow("78.125 exact half rounds up") << 78.125 << "078.13"
-                                                 << "78.13";
-    QTest::newRow("1.005 is just below the half") << 1.005 << "001.00"
-                                                  << "1";
-    QTest::newRow("2.675 is just below the half") << 2.675 << "002.67"
-                                                  << "2.67";
-    QTest::newRow("0.125 exact half rounds up") << 0.125 << "000.13"
-                                                << ".13";
+    const struct {
+        const char* tag;
+        double tempo;
+        const char* tempoText;
+        const char* copyText;
+    } rows[] = {
+        {"7.5 padded to three digits", 7.5, "007.50", "7.5"},
+        {"120 whole", 120.0, "120.00", "120"},
+        {"127.5 one decimal", 127.5, "127.50", "127.5"},
+        {"1234.567 all integer digits", 1234.567, "1234.57", "1234.57"},
+        {"99.996 carries into the integer", 99.996, "100.00", "100"},
+        {"999.995 carries into a fourth digit", 999.995, "1000.00", "1000"},
+        {"120.004 copies as 120", 120.004, "120.00", "120"},
+        {"120.05 keeps its zero-free decimals", 120.05, "120.05", "120.05"},
+        {"133.3333 to two decimals", 133.3333, "133.33", "133.33"},
+        {"78.125 exact half rounds up", 78.125, "078.13", "78.13"},
+        {"1.005 is just below the half", 1.005, "001.00", "1"},
+        {"2.675 is just below the half", 2.675, "002.67", "2.67"},
+        {"0.125 exact half rounds up", 0.125, "000.13", ".13"},
+    };
+    for (const auto& row : rows) {
+        QTest::addRow("%s", row.tag)
+            << row.tempo << QString(row.tempoText) << QString(row.copyText);
+    }
 }
 
 void TestTTapEngine::formats() {
@@ -334,25 +332,32 @@ void TestTTapEngine::defaultSeparatorComesFromTheCLocale() {
     QCOMPARE(Text(engine.CopyText()), QString("127.5"));
 }
 
-void TestTTapEngine::firstTapChangesNothing_data() {
-    QTest::addColumn<int>("situation");
+// What the engine went through before the first tap of a sequence.
+enum class Before { StartUp, Reset, NewCount };
 
-    QTest::newRow("after start-up") << 0;
-    QTest::newRow("after a reset") << 1;
-    QTest::newRow("after a new count") << 2;
+void TestTTapEngine::firstTapChangesNothing_data() {
+    QTest::addColumn<int>("before");
+
+    QTest::newRow("after start-up") << static_cast<int>(Before::StartUp);
+    QTest::newRow("after a reset") << static_cast<int>(Before::Reset);
+    QTest::newRow("after a new count") << static_cast<int>(Before::NewCount);
 }
 
 void TestTTapEngine::firstTapChangesNothing() {
-    QFETCH(int, situation);
+    QFETCH(int, before);
 
     TTapEngine engine = StartedEngine(4);
-    if (situation > 0) {
+    switch (static_cast<Before>(before)) {
+    case Before::StartUp:
+        break;
+    case Before::Reset:
         TapSteadily(engine, 450, 6);
-        if (situation == 1) {
-            engine.Reset();
-        } else {
-            engine.SetTapParam(7);
-        }
+        engine.Reset();
+        break;
+    case Before::NewCount:
+        TapSteadily(engine, 450, 6);
+        engine.SetTapParam(7);
+        break;
     }
     const double tempo = engine.Tempo();
     const std::string tempoText = engine.TempoText();

@@ -79,7 +79,7 @@ Outcome Simulate(int count, int taps, double beatMs, double jitterMs, std::uint3
 class TestTapCoverage : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void rangeHoldsTheTrueBeat_data();
     void rangeHoldsTheTrueBeat();
     void shownMeanReadsHighWithJitter();

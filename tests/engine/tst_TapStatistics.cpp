@@ -39,7 +39,7 @@ bool Near(double actual, double expected) {
 class TestTapStatistics : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void studentT_data();
     void studentT();
     void noEstimateBelowThreeTaps_data();

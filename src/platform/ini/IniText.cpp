@@ -3,8 +3,8 @@
 namespace ini {
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::string_view kBlanks = " \t\r";
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view Blanks = " \t\r";
 
 // One line of the text: [begin, contentEnd) is its content, [contentEnd, end) its line end.
 struct Line {
@@ -25,15 +25,15 @@ Line LineAt(std::string_view text, std::size_t begin) {
 }
 
 std::size_t FirstLineBegin(std::string_view text) {
-    return text.substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0;
+    return text.substr(0, ByteOrderMark.size()) == ByteOrderMark ? ByteOrderMark.size() : 0;
 }
 
 std::string_view Trimmed(std::string_view s) {
-    const std::size_t first = s.find_first_not_of(kBlanks);
+    const std::size_t first = s.find_first_not_of(Blanks);
     if (first == std::string_view::npos) {
         return {};
     }
-    return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
+    return s.substr(first, s.find_last_not_of(Blanks) - first + 1);
 }
 
 char AsciiLower(char c) {

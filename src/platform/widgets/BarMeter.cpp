@@ -1,6 +1,6 @@
 #include "BarMeter.h"
 #include "LedPalette.h"
-#include "TahomaFont.h"
+#include "WindowFont.h"
 
 #include "AccessibleNotify.h"
 
@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int kFrame = 1;
-constexpr int kTextPixelSize = 11;
+constexpr int FrameWidth = 1;
+constexpr int TextPixelSize = 11;
 
 // (value - minimum) * scale / (maximum - minimum), by integer division, in 64 bits so that
 // no range can overflow; an empty range counts as nothing filled.
@@ -29,7 +29,7 @@ BarMeter::BarMeter(QWidget* parent)
     : QWidget(parent), backColor_(LedGreen), barColor_(NearBlack), frameColor_(SlateBlue),
       textColor_(PercentGrey) {
     setFocusPolicy(Qt::NoFocus);
-    setFont(TahomaFont(kTextPixelSize));
+    setFont(WindowFont(TextPixelSize));
 }
 
 void BarMeter::setMaximum(int maximum) {
@@ -60,7 +60,7 @@ int BarMeter::barWidth() const {
 }
 
 QRect BarMeter::innerRect() const {
-    return rect().adjusted(kFrame, kFrame, -kFrame, -kFrame);
+    return rect().adjusted(FrameWidth, FrameWidth, -FrameWidth, -FrameWidth);
 }
 
 void BarMeter::setBackColor(const QColor& color) {

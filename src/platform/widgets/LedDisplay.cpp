@@ -11,14 +11,14 @@
 
 namespace {
 
-constexpr int kFrameEdge = 1; // the sunken outer edge
-constexpr int kCellColumns = 6;
-constexpr int kCellRows = 7;
-constexpr int kStoredWidth = 357;
-constexpr int kStoredHeight = 65;
+constexpr int FrameEdge = 1; // the sunken outer edge
+constexpr int CellColumns = 6;
+constexpr int CellRows = 7;
+constexpr int StoredWidth = 357;
+constexpr int StoredHeight = 65;
 
 // A glyph with no lit dot, for the cells beside the text.
-constexpr char32_t kBlankCode = U' ';
+constexpr char32_t BlankCode = U' ';
 
 } // namespace
 
@@ -68,7 +68,7 @@ void LedDisplay::setBorderColor(const QColor& color) {
 }
 
 QRect LedDisplay::dotArea() const {
-    const int inset = kFrameEdge + borderWidth_;
+    const int inset = FrameEdge + borderWidth_;
     return rect().adjusted(inset, inset, -inset, -inset);
 }
 
@@ -86,7 +86,7 @@ int LedDisplay::dotPitch() const {
 }
 
 QSize LedDisplay::cellSize() const {
-    return {kCellColumns * dotPitch(), kCellRows * dotPitch()};
+    return {CellColumns * dotPitch(), CellRows * dotPitch()};
 }
 
 QPoint LedDisplay::textOrigin() const {
@@ -98,12 +98,12 @@ QPoint LedDisplay::textOrigin() const {
 }
 
 QSize LedDisplay::sizeHint() const {
-    return {kStoredWidth, kStoredHeight};
+    return {StoredWidth, StoredHeight};
 }
 
 QSize LedDisplay::minimumSizeHint() const {
-    const int frame = 2 * (kFrameEdge + borderWidth_);
-    return {frame + kCellColumns, frame + kCellRows};
+    const int frame = 2 * (FrameEdge + borderWidth_);
+    return {frame + CellColumns, frame + CellRows};
 }
 
 void LedDisplay::paintEvent(QPaintEvent* /*event*/) {
@@ -121,8 +121,7 @@ void LedDisplay::drawFrame(QPainter& painter) const {
                      palette().color(QPalette::Dark));
     painter.fillRect(QRect(outer.left(), outer.top(), 1, outer.height() - 1),
                      palette().color(QPalette::Dark));
-    painter.fillRect(outer.adjusted(kFrameEdge, kFrameEdge, -kFrameEdge, -kFrameEdge),
-                     borderColor_);
+    painter.fillRect(outer.adjusted(FrameEdge, FrameEdge, -FrameEdge, -FrameEdge), borderColor_);
 }
 
 void LedDisplay::drawBackground(QPainter& painter) const {
@@ -144,7 +143,7 @@ void LedDisplay::drawDots(QPainter& painter) const {
     for (; left <= area.right(); left += cellWidth) {
         const int index = (left - origin.x()) / cellWidth;
         const bool inText = left >= origin.x() && index < codes.size();
-        drawCell(painter, QPoint(left, origin.y()), inText ? codes.at(index) : kBlankCode);
+        drawCell(painter, QPoint(left, origin.y()), inText ? codes.at(index) : BlankCode);
     }
     painter.restore();
 }
@@ -155,8 +154,8 @@ void LedDisplay::drawCell(QPainter& painter, QPoint topLeft, char32_t code) cons
     const int core = dotSize() - 1;
     // Each dot is a square of dot size + 1 whose outline is the background already painted,
     // so only its core is filled: neighbours stay parted by a background line.
-    for (int row = 0; row < kCellRows; ++row) {
-        for (int column = 0; column < kCellColumns; ++column) {
+    for (int row = 0; row < CellRows; ++row) {
+        for (int column = 0; column < CellColumns; ++column) {
             const QColor& color = LedGlyphDotLit(glyph, column, row) ? segOnColor_ : segOffColor_;
             painter.fillRect(
                 QRect(topLeft.x() + column * pitch + 1, topLeft.y() + row * pitch + 1, core, core),

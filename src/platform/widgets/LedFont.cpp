@@ -12,7 +12,7 @@ struct GlyphArt {
 
 // Drawn as pictures so that a wrong dot is easy to see. The zero carries a diagonal stroke to
 // tell it from the letter O; the point and the comma sit in the middle column.
-constexpr GlyphArt kGlyphArt[] = {
+constexpr GlyphArt GlyphArts[] = {
     {' ', {".....", ".....", ".....", ".....", ".....", ".....", "....."}},
     {'!', {"..#..", "..#..", "..#..", "..#..", "..#..", ".....", "..#.."}},
     {'"', {".#.#.", ".#.#.", ".....", ".....", ".....", ".....", "....."}},
@@ -110,21 +110,20 @@ constexpr GlyphArt kGlyphArt[] = {
     {'~', {".....", ".....", ".#...", "#.#.#", "...#.", ".....", "....."}},
 };
 
-constexpr GlyphArt kBlockArt = {0, {".....", ".....", ".###.", ".###.", ".###.", ".....", "....."}};
-constexpr GlyphArt kDegreeArt = {0,
-                                 {".##..", "#..#.", "#..#.", ".##..", ".....", ".....", "....."}};
+constexpr GlyphArt BlockArt = {0, {".....", ".....", ".###.", ".###.", ".###.", ".....", "....."}};
+constexpr GlyphArt DegreeArt = {0, {".##..", "#..#.", "#..#.", ".##..", ".....", ".....", "....."}};
 
-constexpr int kGlyphColumns = 5;
-constexpr int kGlyphRows = 7;
-constexpr char32_t kNoBreakSpace = 0xA0;
-constexpr char32_t kDegreeSign = 0xB0;
+constexpr int GlyphColumns = 5;
+constexpr int GlyphRows = 7;
+constexpr char32_t NoBreakSpace = 0xA0;
+constexpr char32_t DegreeSign = 0xB0;
 
 LedGlyph FromArt(const GlyphArt& art) {
     LedGlyph glyph{};
-    for (int row = 0; row < kGlyphRows; ++row) {
-        for (int column = 0; column < kGlyphColumns; ++column) {
+    for (int row = 0; row < GlyphRows; ++row) {
+        for (int column = 0; column < GlyphColumns; ++column) {
             if (art.rows[row][column] == '#') {
-                glyph[row] |= static_cast<std::uint8_t>(1u << (kGlyphColumns - 1 - column));
+                glyph[row] |= static_cast<std::uint8_t>(1u << (GlyphColumns - 1 - column));
             }
         }
     }
@@ -135,13 +134,13 @@ LedGlyph FromArt(const GlyphArt& art) {
 std::array<LedGlyph, 256> BuildLatin1Glyphs() {
     std::array<LedGlyph, 256> glyphs{};
     for (char32_t code = 0; code < 32; ++code) {
-        glyphs[code] = FromArt(kBlockArt);
+        glyphs[code] = FromArt(BlockArt);
     }
-    for (const GlyphArt& art : kGlyphArt) {
+    for (const GlyphArt& art : GlyphArts) {
         glyphs[static_cast<unsigned char>(art.code)] = FromArt(art);
     }
-    glyphs[kNoBreakSpace] = glyphs[' '];
-    glyphs[kDegreeSign] = FromArt(kDegreeArt);
+    glyphs[NoBreakSpace] = glyphs[' '];
+    glyphs[DegreeSign] = FromArt(DegreeArt);
     // Accented letters show as their base letter, which the five-by-seven grid can draw.
     for (char32_t code = 0xC0; code <= 0xFF; ++code) {
         const QString decomposed = QChar(code).decomposition();
@@ -157,14 +156,14 @@ std::array<LedGlyph, 256> BuildLatin1Glyphs() {
 LedGlyph LedGlyphFor(char32_t code) {
     static const std::array<LedGlyph, 256> glyphs = BuildLatin1Glyphs();
     if (code > 255) {
-        return FromArt(kBlockArt);
+        return FromArt(BlockArt);
     }
     return glyphs[code];
 }
 
 bool LedGlyphDotLit(const LedGlyph& glyph, int column, int row) {
-    if (column < 0 || column >= kGlyphColumns || row < 0 || row >= kGlyphRows) {
+    if (column < 0 || column >= GlyphColumns || row < 0 || row >= GlyphRows) {
         return false;
     }
-    return (glyph[row] >> (kGlyphColumns - 1 - column)) & 1u;
+    return (glyph[row] >> (GlyphColumns - 1 - column)) & 1u;
 }

@@ -14,26 +14,26 @@
 
 namespace {
 
-constexpr int kSideMargin = 9;     // keeps the thumb inside the bar at both ends
-constexpr int kThumbHalfWidth = 5; // the thumb is 11 pixels wide
-constexpr int kThumbTop = 3;
-constexpr int kThumbBodyHeight = 12;
-constexpr int kThumbPointHeight = 5;
-constexpr int kTrackTop = 8;
-constexpr int kTrackHeight = 4;
-constexpr int kTickTop = 24;
-constexpr int kTickLength = 4;
-constexpr int kHeight = 35;
-constexpr int kTickSpacingHint = 5;
-constexpr int kFirstRepeatMs = 200;
-constexpr int kRepeatMs = 100;
+constexpr int SideMargin = 9;     // keeps the thumb inside the bar at both ends
+constexpr int ThumbHalfWidth = 5; // the thumb is 11 pixels wide
+constexpr int ThumbTop = 3;
+constexpr int ThumbBodyHeight = 12;
+constexpr int ThumbPointHeight = 5;
+constexpr int TrackTop = 8;
+constexpr int TrackHeight = 4;
+constexpr int TickTop = 24;
+constexpr int TickLength = 4;
+constexpr int BarHeight = 35;
+constexpr int TickSpacingHint = 5;
+constexpr int FirstRepeatMs = 200;
+constexpr int RepeatMs = 100;
 
 } // namespace
 
 TrackBar::TrackBar(QWidget* parent) : QWidget(parent), pageRepeat_(new QTimer(this)) {
     setFocusPolicy(Qt::StrongFocus);
     connect(pageRepeat_, &QTimer::timeout, this, [this] {
-        pageRepeat_->setInterval(kRepeatMs);
+        pageRepeat_->setInterval(RepeatMs);
         pageTowardPointer();
     });
 }
@@ -57,29 +57,29 @@ void TrackBar::setPosition(int position) {
 }
 
 int TrackBar::xForValue(int value) const {
-    const int span = std::max(1, width() - 1 - 2 * kSideMargin);
+    const int span = std::max(1, width() - 1 - 2 * SideMargin);
     if (maximum_ == minimum_) {
-        return kSideMargin;
+        return SideMargin;
     }
     const qint64 offset = static_cast<qint64>(value) - minimum_;
-    return kSideMargin +
+    return SideMargin +
            static_cast<int>(offset * span / (static_cast<qint64>(maximum_) - minimum_));
 }
 
 int TrackBar::valueAt(int x) const {
-    const qint64 span = std::max(1, width() - 1 - 2 * kSideMargin);
+    const qint64 span = std::max(1, width() - 1 - 2 * SideMargin);
     const qint64 range = static_cast<qint64>(maximum_) - minimum_;
-    const qint64 offset = std::clamp<qint64>(x - kSideMargin, 0, span);
+    const qint64 offset = std::clamp<qint64>(x - SideMargin, 0, span);
     return minimum_ + static_cast<int>((offset * range + span / 2) / span);
 }
 
 QRect TrackBar::thumbRect() const {
-    return {xForValue(position_) - kThumbHalfWidth, kThumbTop, 2 * kThumbHalfWidth + 1,
-            kThumbBodyHeight + kThumbPointHeight};
+    return {xForValue(position_) - ThumbHalfWidth, ThumbTop, 2 * ThumbHalfWidth + 1,
+            ThumbBodyHeight + ThumbPointHeight};
 }
 
 QSize TrackBar::sizeHint() const {
-    return {2 * kSideMargin + 1 + (maximum_ - minimum_) * kTickSpacingHint, kHeight};
+    return {2 * SideMargin + 1 + (maximum_ - minimum_) * TickSpacingHint, BarHeight};
 }
 
 void TrackBar::paintEvent(QPaintEvent* /*event*/) {
@@ -92,7 +92,7 @@ void TrackBar::paintEvent(QPaintEvent* /*event*/) {
 
 void TrackBar::drawTrack(QPainter& painter) const {
     // A sunken groove: shadow above and left, light below and right.
-    const QRect groove(kSideMargin - 2, kTrackTop, width() - 2 * kSideMargin + 4, kTrackHeight);
+    const QRect groove(SideMargin - 2, TrackTop, width() - 2 * SideMargin + 4, TrackHeight);
     painter.fillRect(groove, palette().color(QPalette::Light));
     painter.fillRect(groove.adjusted(0, 0, -1, -1), palette().color(QPalette::Dark));
     painter.fillRect(groove.adjusted(1, 1, -1, -1), palette().color(QPalette::Base));
@@ -101,14 +101,14 @@ void TrackBar::drawTrack(QPainter& painter) const {
 void TrackBar::drawTicks(QPainter& painter) const {
     const QColor tickColor = palette().color(QPalette::WindowText);
     for (int value = minimum_; value <= maximum_; ++value) {
-        painter.fillRect(QRect(xForValue(value), kTickTop, 1, kTickLength), tickColor);
+        painter.fillRect(QRect(xForValue(value), TickTop, 1, TickLength), tickColor);
     }
 }
 
 void TrackBar::drawThumb(QPainter& painter) const {
     const QRect body = thumbRect();
     const int middle = xForValue(position_);
-    const int shoulder = body.top() + kThumbBodyHeight;
+    const int shoulder = body.top() + ThumbBodyHeight;
     // A pointer: a block whose lower edge narrows to a point at the ticks.
     const QPolygon outline({QPoint(body.left(), body.top()), QPoint(body.right(), body.top()),
                             QPoint(body.right(), shoulder), QPoint(middle, body.bottom()),
@@ -217,7 +217,7 @@ void TrackBar::mousePressEvent(QMouseEvent* event) {
     pointerX_ = pos.x();
     pageTowardPointer();
     if (valueAt(pointerX_) != position_) {
-        pageRepeat_->start(kFirstRepeatMs);
+        pageRepeat_->start(FirstRepeatMs);
     }
 }
 

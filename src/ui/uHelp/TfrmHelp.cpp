@@ -1,8 +1,8 @@
 #include "TfrmHelp.h"
 
 #include "MakerSite.h"
-#include "TahomaFont.h"
 #include "TextFit.h"
+#include "WindowFont.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -50,7 +50,7 @@ QPlainTextEdit* MakeMemo(QWidget* window) {
     // The text is broken into lines that fit the box; a wider face than Tahoma would wrap
     // their last words onto lines of their own, so it gets the size at which the widest fits.
     const QString text = TfrmHelp::HelpText();
-    memo->setFont(FontFitting(TahomaFont(16), text.split(QLatin1Char('\n')), TextRoom(memo)));
+    memo->setFont(FontFitting(WindowFont(16), text.split(QLatin1Char('\n')), TextRoom(memo)));
     memo->setPlainText(text);
     memo->setReadOnly(true);
     // Read-only still lets the user move the caret, select and copy.
@@ -72,7 +72,7 @@ TfrmHelp::TfrmHelp(QWidget* owner)
     buttonFace.setColor(QPalette::Window, buttonFace.color(QPalette::Button));
     setPalette(buttonFace);
     setAutoFillBackground(true);
-    setFont(TahomaFont(11));
+    setFont(WindowFont(11));
 }
 
 void TfrmHelp::setVisible(bool visible) {

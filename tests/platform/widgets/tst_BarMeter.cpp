@@ -8,10 +8,10 @@
 
 namespace {
 
-const QColor kBack(0xC4, 0xFA, 0x9C);
-const QColor kBar(0x22, 0x1B, 0x06);
-const QColor kFrame(0x27, 0x36, 0x4E);
-const QColor kText(0xAD, 0xAD, 0xAD);
+const QColor BackColor(0xC4, 0xFA, 0x9C);
+const QColor BarColor(0x22, 0x1B, 0x06);
+const QColor FrameColor(0x27, 0x36, 0x4E);
+const QColor TextColor(0xAD, 0xAD, 0xAD);
 
 QImage Render(QWidget& widget) {
     QImage image(widget.size(), QImage::Format_RGB32);
@@ -27,7 +27,7 @@ QRect TextBounds(const QImage& image, const QRect& inner) {
     for (int y = inner.top(); y <= inner.bottom(); ++y) {
         for (int x = inner.left(); x <= inner.right(); ++x) {
             const QRgb pixel = image.pixel(x, y);
-            if (pixel != kBack.rgb() && pixel != kBar.rgb()) {
+            if (pixel != BackColor.rgb() && pixel != BarColor.rgb()) {
                 bounds |= QRect(x, y, 1, 1);
             }
         }
@@ -37,7 +37,7 @@ QRect TextBounds(const QImage& image, const QRect& inner) {
 
 } // namespace
 
-class BarMeterTest : public QObject {
+class TestBarMeter : public QObject {
     Q_OBJECT
 
 private:
@@ -92,16 +92,16 @@ private Q_SLOTS:
         meter_->setMaximum(6);
         meter_->setValue(value);
         const QImage image = Render(*meter_);
-        QCOMPARE(image.pixelColor(0, 0), kFrame);
-        QCOMPARE(image.pixelColor(355, 17), kFrame);
+        QCOMPARE(image.pixelColor(0, 0), FrameColor);
+        QCOMPARE(image.pixelColor(355, 17), FrameColor);
         // Row 2 lies above the text: only the bar and the background show there.
         if (barWidth > 0) {
-            QCOMPARE(image.pixelColor(1, 2), kBar);
-            QCOMPARE(image.pixelColor(barWidth, 2), kBar);
+            QCOMPARE(image.pixelColor(1, 2), BarColor);
+            QCOMPARE(image.pixelColor(barWidth, 2), BarColor);
         }
         if (barWidth < 354) {
-            QCOMPARE(image.pixelColor(barWidth + 1, 2), kBack);
-            QCOMPARE(image.pixelColor(354, 2), kBack);
+            QCOMPARE(image.pixelColor(barWidth + 1, 2), BackColor);
+            QCOMPARE(image.pixelColor(354, 2), BackColor);
         }
     }
 
@@ -119,9 +119,9 @@ private Q_SLOTS:
         for (int x = text.left(); x <= text.right(); ++x) {
             for (int y = text.top(); y <= text.bottom(); ++y) {
                 const QColor pixel = image.pixelColor(x, y);
-                textColourSeen = textColourSeen || (qAbs(pixel.red() - kText.red()) < 24 &&
-                                                    qAbs(pixel.green() - kText.green()) < 24 &&
-                                                    qAbs(pixel.blue() - kText.blue()) < 24);
+                textColourSeen = textColourSeen || (qAbs(pixel.red() - TextColor.red()) < 24 &&
+                                                    qAbs(pixel.green() - TextColor.green()) < 24 &&
+                                                    qAbs(pixel.blue() - TextColor.blue()) < 24);
             }
         }
         QVERIFY(textColourSeen);
@@ -206,5 +206,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(BarMeterTest)
+QTEST_MAIN(TestBarMeter)
 #include "tst_BarMeter.moc"

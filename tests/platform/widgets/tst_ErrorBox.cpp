@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-class ErrorBoxTest : public QObject {
+class TestErrorBox : public QObject {
     Q_OBJECT
 
 private:
@@ -68,5 +68,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(ErrorBoxTest)
+QTEST_GUILESS_MAIN(TestErrorBox)
 #include "tst_ErrorBox.moc"

@@ -15,9 +15,9 @@
 
 namespace {
 
-const QColor kBack(0x20, 0x40, 0xC0);
-const QColor kOn(Qt::black);
-const QColor kOff(0xC4, 0xFA, 0x9C);
+const QColor BackColor(0x20, 0x40, 0xC0);
+const QColor OnColor(Qt::black);
+const QColor OffColor(0xC4, 0xFA, 0x9C);
 
 QImage Render(QWidget& widget, qreal ratio = 1.0) {
     QImage image(widget.size() * ratio, QImage::Format_RGB32);
@@ -42,7 +42,7 @@ void VerifyOnlyDotColours(const QImage& image, const QRect& area, qreal ratio) {
     const QRect deviceArea(
         QPoint(qCeil(area.left() * ratio), qCeil(area.top() * ratio)),
         QPoint(qFloor((area.right() + 1) * ratio) - 1, qFloor((area.bottom() + 1) * ratio) - 1));
-    const std::set<QRgb> allowed{kBack.rgb(), kOn.rgb(), kOff.rgb()};
+    const std::set<QRgb> allowed{BackColor.rgb(), OnColor.rgb(), OffColor.rgb()};
     for (int y = deviceArea.top(); y <= deviceArea.bottom(); ++y) {
         for (int x = deviceArea.left(); x <= deviceArea.right(); ++x) {
             if (!allowed.count(image.pixel(x, y))) {
@@ -54,7 +54,7 @@ void VerifyOnlyDotColours(const QImage& image, const QRect& area, qreal ratio) {
 
 } // namespace
 
-class LedDisplayTest : public QObject {
+class TestLedDisplay : public QObject {
     Q_OBJECT
 
 private:
@@ -66,9 +66,9 @@ private Q_SLOTS:
         led_ = new LedDisplay;
         led_->setObjectName(QStringLiteral("Led1"));
         led_->resize(357, 65);
-        led_->setBackColor(kBack);
-        led_->setSegOnColor(kOn);
-        led_->setSegOffColor(kOff);
+        led_->setBackColor(BackColor);
+        led_->setSegOnColor(OnColor);
+        led_->setSegOffColor(OffColor);
     }
     void cleanup() {
         delete led_;
@@ -153,7 +153,7 @@ private Q_SLOTS:
         const QImage image = Render(*led_);
         for (int row = 0; row < 7; ++row) {
             for (int column = 0; column < 6; ++column) {
-                const QColor expected = picture.at(row).at(column) == '#' ? kOn : kOff;
+                const QColor expected = picture.at(row).at(column) == '#' ? OnColor : OffColor;
                 QCOMPARE(image.pixelColor(DotCore(*led_, 0, column, row)), expected);
             }
         }
@@ -162,10 +162,10 @@ private Q_SLOTS:
     void commaAndPointTakeACellOfTheirOwn() {
         led_->setCaption(QStringLiteral("1,5"));
         const QImage image = Render(*led_);
-        QCOMPARE(image.pixelColor(DotCore(*led_, 1, 2, 5)), kOn);
-        QCOMPARE(image.pixelColor(DotCore(*led_, 1, 1, 6)), kOn);
-        QCOMPARE(image.pixelColor(DotCore(*led_, 2, 0, 0)), kOn); // the 5's top bar
-        QCOMPARE(image.pixelColor(DotCore(*led_, 0, 1, 1)), kOn); // the 1's flag
+        QCOMPARE(image.pixelColor(DotCore(*led_, 1, 2, 5)), OnColor);
+        QCOMPARE(image.pixelColor(DotCore(*led_, 1, 1, 6)), OnColor);
+        QCOMPARE(image.pixelColor(DotCore(*led_, 2, 0, 0)), OnColor); // the 5's top bar
+        QCOMPARE(image.pixelColor(DotCore(*led_, 0, 1, 1)), OnColor); // the 1's flag
     }
 
     void dotsAreSquaresPartedByABackgroundLine() {
@@ -176,17 +176,17 @@ private Q_SLOTS:
         const int y = DotCore(*led_, 0, 0, 3).y();
         // Column 0 core: x + 1 .. x + 6 lit; the outline shared with column 1 in the background.
         for (int x = origin.x() + 1; x <= origin.x() + pitch - 1; ++x) {
-            QCOMPARE(image.pixelColor(x, y), kOn);
+            QCOMPARE(image.pixelColor(x, y), OnColor);
         }
-        QCOMPARE(image.pixelColor(origin.x(), y), kBack);
-        QCOMPARE(image.pixelColor(origin.x() + pitch, y), kBack);
-        QCOMPARE(image.pixelColor(origin.x() + pitch + 1, y), kOn);
+        QCOMPARE(image.pixelColor(origin.x(), y), BackColor);
+        QCOMPARE(image.pixelColor(origin.x() + pitch, y), BackColor);
+        QCOMPARE(image.pixelColor(origin.x() + pitch + 1, y), OnColor);
         // The line between rows 2 and 3 is background too, and the core is square.
         const int x = DotCore(*led_, 0, 0, 3).x();
-        QCOMPARE(image.pixelColor(x, origin.y() + 3 * pitch), kBack);
-        QCOMPARE(image.pixelColor(x, origin.y() + 3 * pitch + 1), kOn);
-        QCOMPARE(image.pixelColor(x, origin.y() + 4 * pitch - 1), kOn);
-        QCOMPARE(image.pixelColor(x, origin.y() + 4 * pitch), kBack);
+        QCOMPARE(image.pixelColor(x, origin.y() + 3 * pitch), BackColor);
+        QCOMPARE(image.pixelColor(x, origin.y() + 3 * pitch + 1), OnColor);
+        QCOMPARE(image.pixelColor(x, origin.y() + 4 * pitch - 1), OnColor);
+        QCOMPARE(image.pixelColor(x, origin.y() + 4 * pitch), BackColor);
     }
 
     void unlitDotsCoverTheWholeWidth() {
@@ -196,9 +196,9 @@ private Q_SLOTS:
         // Text from x 52 to 303; blank cells start at 10 and -32 on the left (whose spacing
         // column's core is x 4..9) and at 304 and 346 on the right (core of its first dot
         // 347..352).
-        QCOMPARE(image.pixelColor(5, y), kOff);
-        QCOMPARE(image.pixelColor(12, y), kOff);
-        QCOMPARE(image.pixelColor(350, y), kOff);
+        QCOMPARE(image.pixelColor(5, y), OffColor);
+        QCOMPARE(image.pixelColor(12, y), OffColor);
+        QCOMPARE(image.pixelColor(350, y), OffColor);
         // Nothing is drawn over the border band.
         QCOMPARE(image.pixelColor(2, y), QColor(Qt::black));
         QCOMPARE(image.pixelColor(354, y), QColor(Qt::black));
@@ -216,7 +216,7 @@ private Q_SLOTS:
         QCOMPARE(image.pixel(30, 64), light);
         QCOMPARE(image.pixelColor(1, 30), QColor(0x80, 0, 0x80));
         QCOMPARE(image.pixelColor(2, 30), QColor(0x80, 0, 0x80));
-        QCOMPARE(image.pixelColor(3, 4), kBack);
+        QCOMPARE(image.pixelColor(3, 4), BackColor);
     }
 
     void redUnlitDotsWhileTheOffColourIsRed() {
@@ -224,9 +224,9 @@ private Q_SLOTS:
         led_->setSegOffColor(Qt::red);
         const QImage image = Render(*led_);
         QCOMPARE(image.pixelColor(DotCore(*led_, 0, 0, 0)), QColor(Qt::red)); // unlit corner
-        QCOMPARE(image.pixelColor(DotCore(*led_, 0, 1, 0)), kOn);
+        QCOMPARE(image.pixelColor(DotCore(*led_, 0, 1, 0)), OnColor);
         QCOMPARE(image.pixelColor(DotCore(*led_, -1, 2, 3)), QColor(Qt::red)); // blank cell
-        QCOMPARE(image.pixelColor(led_->textOrigin()), kBack);
+        QCOMPARE(image.pixelColor(led_->textOrigin()), BackColor);
     }
 
     void crispAtEveryPixelRatio_data() {
@@ -252,11 +252,11 @@ private Q_SLOTS:
         VerifyOnlyDotColours(image, led_->dotArea(), ratio);
         const int line = ratio * (led_->textOrigin().x() + led_->dotPitch());
         const int y = ratio * DotCore(*led_, 0, 0, 3).y();
-        QCOMPARE(image.pixelColor(line - 1, y), kOn);
+        QCOMPARE(image.pixelColor(line - 1, y), OnColor);
         for (int x = line; x < line + ratio; ++x) {
-            QCOMPARE(image.pixelColor(x, y), kBack);
+            QCOMPARE(image.pixelColor(x, y), BackColor);
         }
-        QCOMPARE(image.pixelColor(line + ratio, y), kOn);
+        QCOMPARE(image.pixelColor(line + ratio, y), OnColor);
     }
 
     void doubleDensityDoublesEveryDotAndLine() {
@@ -267,13 +267,13 @@ private Q_SLOTS:
         const int pitch = led_->dotPitch() * 2;
         const int y = DotCore(*led_, 0, 0, 3).y() * 2;
         // A 12-pixel core, then a 2-pixel background line, then the next core.
-        QCOMPARE(image.pixelColor(origin.x() + 1, y), kBack);
+        QCOMPARE(image.pixelColor(origin.x() + 1, y), BackColor);
         for (int x = origin.x() + 2; x < origin.x() + pitch; ++x) {
-            QCOMPARE(image.pixelColor(x, y), kOn);
+            QCOMPARE(image.pixelColor(x, y), OnColor);
         }
-        QCOMPARE(image.pixelColor(origin.x() + pitch, y), kBack);
-        QCOMPARE(image.pixelColor(origin.x() + pitch + 1, y), kBack);
-        QCOMPARE(image.pixelColor(origin.x() + pitch + 2, y), kOn);
+        QCOMPARE(image.pixelColor(origin.x() + pitch, y), BackColor);
+        QCOMPARE(image.pixelColor(origin.x() + pitch + 1, y), BackColor);
+        QCOMPARE(image.pixelColor(origin.x() + pitch + 2, y), OnColor);
     }
 
     void mouseDownForEveryButton_data() {
@@ -364,5 +364,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(LedDisplayTest)
+QTEST_MAIN(TestLedDisplay)
 #include "tst_LedDisplay.moc"

@@ -5,7 +5,7 @@
 #include <QCheckBox>
 #include <QTest>
 
-class LeftButtonFocusTest : public QObject {
+class TestLeftButtonFocus : public QObject {
     Q_OBJECT
 
 private:
@@ -91,5 +91,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(LeftButtonFocusTest)
+QTEST_MAIN(TestLeftButtonFocus)
 #include "tst_LeftButtonFocus.moc"

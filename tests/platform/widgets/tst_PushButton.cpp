@@ -6,7 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-class PushButtonTest : public QObject {
+class TestPushButton : public QObject {
     Q_OBJECT
 
 private:
@@ -88,5 +88,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(PushButtonTest)
+QTEST_MAIN(TestPushButton)
 #include "tst_PushButton.moc"

@@ -19,7 +19,7 @@ protected:
 
 } // namespace
 
-class ReportingButtonTest : public QObject {
+class TestReportingButton : public QObject {
     Q_OBJECT
 
 private:
@@ -137,5 +137,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ReportingButtonTest)
+QTEST_MAIN(TestReportingButton)
 #include "tst_ReportingButton.moc"

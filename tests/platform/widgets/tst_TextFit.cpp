@@ -42,7 +42,7 @@ enum class Kind { PlainLabel, FramedCentredLabel, FramedLeftLabel, PushButton, C
 
 Q_DECLARE_METATYPE(Kind)
 
-class TextFitTest : public QObject {
+class TestTextFit : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -56,7 +56,7 @@ private Q_SLOTS:
     void fitCaptionShrinksOnlyWhatDoesNotFit();
 };
 
-void TextFitTest::largestFittingSize_data() {
+void TestTextFit::largestFittingSize_data() {
     QTest::addColumn<QList<qreal>>("widths"); // indexed by pixel size
     QTest::addColumn<int>("largest");
     QTest::addColumn<int>("smallest");
@@ -84,7 +84,7 @@ void TextFitTest::largestFittingSize_data() {
         << LinearWidths() << 5 << 6 << 1.0 << 5;
 }
 
-void TextFitTest::largestFittingSize() {
+void TestTextFit::largestFittingSize() {
     QFETCH(QList<qreal>, widths);
     QFETCH(int, largest);
     QFETCH(int, smallest);
@@ -95,7 +95,7 @@ void TextFitTest::largestFittingSize() {
              expected);
 }
 
-void TextFitTest::fontFittingTakesTheLargestSizeThatFits_data() {
+void TestTextFit::fontFittingTakesTheLargestSizeThatFits_data() {
     QTest::addColumn<QFont>("font");
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<int>("roomAtSize"); // the room is the widest text's advance at this size...
@@ -124,7 +124,7 @@ void TextFitTest::fontFittingTakesTheLargestSizeThatFits_data() {
     }
 }
 
-void TextFitTest::fontFittingTakesTheLargestSizeThatFits() {
+void TestTextFit::fontFittingTakesTheLargestSizeThatFits() {
     QFETCH(QFont, font);
     QFETCH(QStringList, texts);
     QFETCH(int, roomAtSize);
@@ -155,7 +155,7 @@ void TextFitTest::fontFittingTakesTheLargestSizeThatFits() {
     }
 }
 
-void TextFitTest::captionRoomLeavesOutWhatTheControlDrawsBesideItsText_data() {
+void TestTextFit::captionRoomLeavesOutWhatTheControlDrawsBesideItsText_data() {
     QTest::addColumn<Kind>("kind");
     QTest::newRow("plain label: its whole width") << Kind::PlainLabel;
     QTest::newRow("framed centred label: less its frame") << Kind::FramedCentredLabel;
@@ -164,7 +164,7 @@ void TextFitTest::captionRoomLeavesOutWhatTheControlDrawsBesideItsText_data() {
     QTest::newRow("check box: less its indicator") << Kind::CheckBox;
 }
 
-void TextFitTest::captionRoomLeavesOutWhatTheControlDrawsBesideItsText() {
+void TestTextFit::captionRoomLeavesOutWhatTheControlDrawsBesideItsText() {
     QFETCH(Kind, kind);
     QWidget window;
     QFont font(QStringLiteral("DejaVu Sans Condensed"));
@@ -211,7 +211,7 @@ void TextFitTest::captionRoomLeavesOutWhatTheControlDrawsBesideItsText() {
     QVERIFY(room > place.width() / 2); // the caption still gets most of the control
 }
 
-void TextFitTest::fitCaptionShrinksOnlyWhatDoesNotFit_data() {
+void TestTextFit::fitCaptionShrinksOnlyWhatDoesNotFit_data() {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<int>("width");
     QTest::addColumn<bool>("shrinks");
@@ -222,7 +222,7 @@ void TextFitTest::fitCaptionShrinksOnlyWhatDoesNotFit_data() {
         << QStringLiteral("Reset now") << 120 << false;
 }
 
-void TextFitTest::fitCaptionShrinksOnlyWhatDoesNotFit() {
+void TestTextFit::fitCaptionShrinksOnlyWhatDoesNotFit() {
     QFETCH(QString, caption);
     QFETCH(int, width);
     QFETCH(bool, shrinks);
@@ -239,5 +239,5 @@ void TextFitTest::fitCaptionShrinksOnlyWhatDoesNotFit() {
     QVERIFY(QFontMetricsF(button.font()).horizontalAdvance(caption) <= CaptionRoom(&button));
 }
 
-QTEST_MAIN(TextFitTest)
+QTEST_MAIN(TestTextFit)
 #include "tst_TextFit.moc"

@@ -19,7 +19,7 @@ QPoint OnTrack(const TrackBar& bar, int value) {
 
 } // namespace
 
-class TrackBarTest : public QObject {
+class TestTrackBar : public QObject {
     Q_OBJECT
 
 private:
@@ -242,5 +242,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TrackBarTest)
+QTEST_MAIN(TestTrackBar)
 #include "tst_TrackBar.moc"

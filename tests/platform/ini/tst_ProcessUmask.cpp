@@ -8,7 +8,7 @@
 class TestProcessUmask : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void parsesStatusText_data();
     void parsesStatusText();
     void readsTheMaskInForce_data();
@@ -54,4 +54,4 @@ void TestProcessUmask::readsTheMaskInForce() {
 }
 
 QTEST_GUILESS_MAIN(TestProcessUmask)
-#include "tst_processumask.moc"
+#include "tst_ProcessUmask.moc"

@@ -7,7 +7,7 @@
 class TestOpenWebLink : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init();
     void cleanup();
     void handsOverTheAddressWithTheSchemeRule_data();
@@ -111,4 +111,4 @@ void TestOpenWebLink::leavesTheCallersTextAlone() {
 }
 
 QTEST_GUILESS_MAIN(TestOpenWebLink)
-#include "tst_openweblink.moc"
+#include "tst_OpenWebLink.moc"

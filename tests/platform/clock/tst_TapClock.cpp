@@ -17,7 +17,7 @@ constexpr std::int64_t MsPerHour = 3600000;
 class TestTapClock : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void nowIsTheWallTimeOfDay();
     void stampedTapsDifferByTheirStamps_data();
     void stampedTapsDifferByTheirStamps();
@@ -128,4 +128,4 @@ void TestTapClock::systemClocksGiveATimeOfDay() {
 }
 
 QTEST_GUILESS_MAIN(TestTapClock)
-#include "tst_tapclock.moc"
+#include "tst_TapClock.moc"

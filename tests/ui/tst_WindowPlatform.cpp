@@ -6,7 +6,7 @@
 class TestWindowPlatform : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void platformIsChosen_data();
     void platformIsChosen();
     void placeIsKnown_data();
@@ -55,4 +55,4 @@ void TestWindowPlatform::placeIsKnown() {
 }
 
 QTEST_GUILESS_MAIN(TestWindowPlatform)
-#include "tst_window_platform.moc"
+#include "tst_WindowPlatform.moc"

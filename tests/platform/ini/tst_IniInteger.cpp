@@ -9,7 +9,7 @@
 class TestIniInteger : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void converts_data();
     void converts();
 };
@@ -92,4 +92,4 @@ void TestIniInteger::converts() {
 }
 
 QTEST_GUILESS_MAIN(TestIniInteger)
-#include "tst_iniinteger.moc"
+#include "tst_IniInteger.moc"

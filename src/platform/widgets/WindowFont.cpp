@@ -1,8 +1,8 @@
-#include "TahomaFont.h"
+#include "WindowFont.h"
 
 #include <QStringList>
 
-QFont TahomaFont(int pixelSize, bool bold) {
+QFont WindowFont(int pixelSize, bool bold) {
     QFont font;
     font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed")});
     font.setStyleHint(QFont::SansSerif);

@@ -34,10 +34,10 @@ void SendSpace(QWindow* window, QEvent::Type type, ulong timestamp, bool autoRep
 
 } // namespace
 
-class TestMainWindowInput : public QObject {
+class TestTForm1Input : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase();
     void init();
     void workedExampleThroughTheSpaceKey();
@@ -84,19 +84,19 @@ private:
     QStringList openedUrls;
 };
 
-void TestMainWindowInput::initTestCase() {
+void TestTForm1Input::initTestCase() {
     InstallWidgetAccessibility();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     SetUrlOpenerForTesting([this](const QString& url) { openedUrls << url; });
     SetErrorBoxSinkForTesting([](const QString& text) { QFAIL(qPrintable(text)); });
 }
 
-void TestMainWindowInput::init() {
+void TestTForm1Input::init() {
     openedUrls.clear();
     QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
 }
 
-void TestMainWindowInput::workedExampleThroughTheSpaceKey() {
+void TestTForm1Input::workedExampleThroughTheSpaceKey() {
     struct Step {
         double atMs;
         const char* tempo;
@@ -129,7 +129,7 @@ void TestMainWindowInput::workedExampleThroughTheSpaceKey() {
     }
 }
 
-void TestMainWindowInput::spaceTapsWhateverTheModifiers_data() {
+void TestTForm1Input::spaceTapsWhateverTheModifiers_data() {
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
 
     QTest::newRow("Space") << Qt::KeyboardModifiers(Qt::NoModifier);
@@ -138,7 +138,7 @@ void TestMainWindowInput::spaceTapsWhateverTheModifiers_data() {
     QTest::newRow("Alt+Space") << Qt::KeyboardModifiers(Qt::AltModifier);
 }
 
-void TestMainWindowInput::spaceTapsWhateverTheModifiers() {
+void TestTForm1Input::spaceTapsWhateverTheModifiers() {
     QFETCH(Qt::KeyboardModifiers, modifiers);
 
     FormFixture fixture;
@@ -150,7 +150,7 @@ void TestMainWindowInput::spaceTapsWhateverTheModifiers() {
     QCOMPARE(fixture.form->Engine().Countdown(), 5);
 }
 
-void TestMainWindowInput::autoRepeatedSpaceTaps() {
+void TestTForm1Input::autoRepeatedSpaceTaps() {
     FormFixture fixture;
     QVERIFY(fixture.showActive());
     QWindow* window = fixture.form->windowHandle();
@@ -164,7 +164,7 @@ void TestMainWindowInput::autoRepeatedSpaceTaps() {
     QCOMPARE(fixture.child<LedDisplay>("Led1")->caption(), QStringLiteral("240.00"));
 }
 
-void TestMainWindowInput::tapIsTimedByTheEventStamp() {
+void TestTForm1Input::tapIsTimedByTheEventStamp() {
     // The handler runs 900 ms after the first press, but the presses were 500 ms apart.
     FormFixture fixture;
     fixture.clocks.monotonicMs = 80'000'000.0;
@@ -185,7 +185,7 @@ void TestMainWindowInput::tapIsTimedByTheEventStamp() {
     QCOMPARE(led->caption(), QStringLiteral("125.00")); // one 150 among five 120s
 }
 
-void TestMainWindowInput::pressOnTheDisplayTaps_data() {
+void TestTForm1Input::pressOnTheDisplayTaps_data() {
     QTest::addColumn<Qt::MouseButton>("button");
 
     QTest::newRow("left button") << Qt::LeftButton;
@@ -193,7 +193,7 @@ void TestMainWindowInput::pressOnTheDisplayTaps_data() {
     QTest::newRow("middle button") << Qt::MiddleButton;
 }
 
-void TestMainWindowInput::pressOnTheDisplayTaps() {
+void TestTForm1Input::pressOnTheDisplayTaps() {
     QFETCH(Qt::MouseButton, button);
 
     FormFixture fixture;
@@ -209,7 +209,7 @@ void TestMainWindowInput::pressOnTheDisplayTaps() {
     QCOMPARE(QApplication::focusWidget(), fixture.child<QWidget>("GBar1"));
 }
 
-void TestMainWindowInput::spaceReachesTheFocusedResButton() {
+void TestTForm1Input::spaceReachesTheFocusedResButton() {
     FormFixture fixture;
     QVERIFY(fixture.showActive());
     fixture.tapSpaceAt(0);
@@ -221,7 +221,7 @@ void TestMainWindowInput::spaceReachesTheFocusedResButton() {
     QCOMPARE(QApplication::focusWidget(), fixture.child<QWidget>("Button2"));
 }
 
-void TestMainWindowInput::spaceOnCopyCopiesWithoutTheRedGrid() {
+void TestTForm1Input::spaceOnCopyCopiesWithoutTheRedGrid() {
     FormFixture fixture;
     QVERIFY(fixture.showActive());
     fixture.tapSpaceAt(0);
@@ -234,7 +234,7 @@ void TestMainWindowInput::spaceOnCopyCopiesWithoutTheRedGrid() {
     QCOMPARE(QApplication::focusWidget(), fixture.child<QWidget>("Button2"));
 }
 
-void TestMainWindowInput::spaceOnTheTrackBarOnlyTaps() {
+void TestTForm1Input::spaceOnTheTrackBarOnlyTaps() {
     FormFixture fixture;
     QVERIFY(fixture.showActive());
     QCOMPARE(QApplication::focusWidget(), fixture.child<QWidget>("GBar1"));
@@ -245,7 +245,7 @@ void TestMainWindowInput::spaceOnTheTrackBarOnlyTaps() {
     QCOMPARE(QApplication::focusWidget(), fixture.child<QWidget>("GBar1"));
 }
 
-void TestMainWindowInput::focusAfterEachHandler_data() {
+void TestTForm1Input::focusAfterEachHandler_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<Qt::MouseButton>("button");
     QTest::addColumn<QString>("focusAfter");
@@ -265,7 +265,7 @@ void TestMainWindowInput::focusAfterEachHandler_data() {
         << "Led1" << Qt::RightButton << "BitBtn1";
 }
 
-void TestMainWindowInput::focusAfterEachHandler() {
+void TestTForm1Input::focusAfterEachHandler() {
     QFETCH(QString, control);
     QFETCH(Qt::MouseButton, button);
     QFETCH(QString, focusAfter);
@@ -277,7 +277,7 @@ void TestMainWindowInput::focusAfterEachHandler() {
     QCOMPARE(QApplication::focusWidget()->objectName(), focusAfter);
 }
 
-void TestMainWindowInput::enterPressesTheFocusedButton_data() {
+void TestTForm1Input::enterPressesTheFocusedButton_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<int>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
@@ -322,7 +322,7 @@ void TestMainWindowInput::enterPressesTheFocusedButton_data() {
         << "cb1";
 }
 
-void TestMainWindowInput::enterPressesTheFocusedButton() {
+void TestTForm1Input::enterPressesTheFocusedButton() {
     QFETCH(QString, control);
     QFETCH(int, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
@@ -352,7 +352,7 @@ void TestMainWindowInput::enterPressesTheFocusedButton() {
     QVERIFY(fixture.form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
-void TestMainWindowInput::tabReachesEveryControlInOrder() {
+void TestTForm1Input::tabReachesEveryControlInOrder() {
     FormFixture fixture;
     QVERIFY(fixture.showActive());
     QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("GBar1"));
@@ -363,7 +363,7 @@ void TestMainWindowInput::tabReachesEveryControlInOrder() {
     }
 }
 
-void TestMainWindowInput::otherMouseButtonsLeaveTheFocus_data() {
+void TestTForm1Input::otherMouseButtonsLeaveTheFocus_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<Qt::MouseButton>("button");
     QTest::addColumn<QString>("focusAfterRelease");
@@ -383,7 +383,7 @@ void TestMainWindowInput::otherMouseButtonsLeaveTheFocus_data() {
 
 // A right or middle click leaves the focus where it was, so the next Space only taps: it
 // neither shows the help window nor switches stay-on-top.
-void TestMainWindowInput::otherMouseButtonsLeaveTheFocus() {
+void TestTForm1Input::otherMouseButtonsLeaveTheFocus() {
     QFETCH(QString, control);
     QFETCH(Qt::MouseButton, button);
     QFETCH(QString, focusAfterRelease);
@@ -406,7 +406,7 @@ void TestMainWindowInput::otherMouseButtonsLeaveTheFocus() {
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
 }
 
-void TestMainWindowInput::leftPressTakesTheFocus_data() {
+void TestTForm1Input::leftPressTakesTheFocus_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("focusAfterReleaseOutside");
 
@@ -422,7 +422,7 @@ void TestMainWindowInput::leftPressTakesTheFocus_data() {
                                                              << "Button2";
 }
 
-void TestMainWindowInput::leftPressTakesTheFocus() {
+void TestTForm1Input::leftPressTakesTheFocus() {
     QFETCH(QString, control);
     QFETCH(QString, focusAfterReleaseOutside);
 
@@ -436,7 +436,7 @@ void TestMainWindowInput::leftPressTakesTheFocus() {
     QVERIFY(fixture.child<QCheckBox>("cb1")->isChecked());
 }
 
-void TestMainWindowInput::copyShowsTheRedGridWhileHeld_data() {
+void TestTForm1Input::copyShowsTheRedGridWhileHeld_data() {
     QTest::addColumn<Qt::MouseButton>("button");
     QTest::addColumn<bool>("releasedOutside");
     QTest::addColumn<QString>("clipboard");
@@ -447,7 +447,7 @@ void TestMainWindowInput::copyShowsTheRedGridWhileHeld_data() {
         << Qt::LeftButton << true << "untouched";
 }
 
-void TestMainWindowInput::copyShowsTheRedGridWhileHeld() {
+void TestTForm1Input::copyShowsTheRedGridWhileHeld() {
     QFETCH(Qt::MouseButton, button);
     QFETCH(bool, releasedOutside);
     QFETCH(QString, clipboard);
@@ -465,7 +465,7 @@ void TestMainWindowInput::copyShowsTheRedGridWhileHeld() {
     QCOMPARE(QApplication::focusWidget(), fixture.child<QWidget>("Button2"));
 }
 
-void TestMainWindowInput::copyRestoresTheDisplayWhenTheLastButtonIsLetGo_data() {
+void TestTForm1Input::copyRestoresTheDisplayWhenTheLastButtonIsLetGo_data() {
     QTest::addColumn<Qt::MouseButton>("first");
     QTest::addColumn<Qt::MouseButton>("second");
     QTest::addColumn<bool>("firstLetGoFirst");
@@ -482,7 +482,7 @@ void TestMainWindowInput::copyRestoresTheDisplayWhenTheLastButtonIsLetGo_data() 
 
 // The red grid shows while any button is held on COPY; the display gets its own colour back
 // when the last one is let go, and keeps it for the presses that follow.
-void TestMainWindowInput::copyRestoresTheDisplayWhenTheLastButtonIsLetGo() {
+void TestTForm1Input::copyRestoresTheDisplayWhenTheLastButtonIsLetGo() {
     QFETCH(Qt::MouseButton, first);
     QFETCH(Qt::MouseButton, second);
     QFETCH(bool, firstLetGoFirst);
@@ -505,7 +505,7 @@ void TestMainWindowInput::copyRestoresTheDisplayWhenTheLastButtonIsLetGo() {
     QCOMPARE(led->segOffColor(), LedGreen);
 }
 
-void TestMainWindowInput::resetKeepsTheTempo() {
+void TestTForm1Input::resetKeepsTheTempo() {
     FormFixture fixture;
     QVERIFY(fixture.showActive());
     fixture.tapSpaceAt(0);
@@ -524,7 +524,7 @@ void TestMainWindowInput::resetKeepsTheTempo() {
     QCOMPARE(meter->value(), 5);
 }
 
-void TestMainWindowInput::newCountResetsTheSequence_data() {
+void TestTForm1Input::newCountResetsTheSequence_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("count");
 
@@ -534,7 +534,7 @@ void TestMainWindowInput::newCountResetsTheSequence_data() {
     QTest::newRow("Home goes to 2") << int(Qt::Key_Home) << 2;
 }
 
-void TestMainWindowInput::newCountResetsTheSequence() {
+void TestTForm1Input::newCountResetsTheSequence() {
     QFETCH(int, key);
     QFETCH(int, count);
 
@@ -552,7 +552,7 @@ void TestMainWindowInput::newCountResetsTheSequence() {
     QCOMPARE(fixture.child<QLabel>("StaticText1")->text(), QStringLiteral("400 ms"));
 }
 
-void TestMainWindowInput::timerRestartsOnEveryTapAndResets() {
+void TestTForm1Input::timerRestartsOnEveryTapAndResets() {
     FormFixture fixture;
     QVERIFY(fixture.showActive());
     auto* timer = fixture.child<QTimer>("Timer1");
@@ -569,7 +569,7 @@ void TestMainWindowInput::timerRestartsOnEveryTapAndResets() {
     QVERIFY(timer->isActive());
 }
 
-void TestMainWindowInput::linkOpensTheMakerSite_data() {
+void TestTForm1Input::linkOpensTheMakerSite_data() {
     QTest::addColumn<Qt::MouseButton>("button");
     QTest::addColumn<bool>("releasedOutside");
 
@@ -578,7 +578,7 @@ void TestMainWindowInput::linkOpensTheMakerSite_data() {
     QTest::newRow("left press released outside") << Qt::LeftButton << true;
 }
 
-void TestMainWindowInput::linkOpensTheMakerSite() {
+void TestTForm1Input::linkOpensTheMakerSite() {
     QFETCH(Qt::MouseButton, button);
     QFETCH(bool, releasedOutside);
 
@@ -592,7 +592,7 @@ void TestMainWindowInput::linkOpensTheMakerSite() {
     QCOMPARE(QApplication::focusWidget(), fixture.child<QWidget>("Button2"));
 }
 
-void TestMainWindowInput::spaceOnTheLinkOnlyTaps() {
+void TestTForm1Input::spaceOnTheLinkOnlyTaps() {
     FormFixture fixture;
     QVERIFY(fixture.showActive());
     fixture.child<QWidget>("btnLink")->setFocus();
@@ -603,7 +603,7 @@ void TestMainWindowInput::spaceOnTheLinkOnlyTaps() {
     QCOMPARE(QApplication::focusWidget(), fixture.child<QWidget>("btnLink"));
 }
 
-void TestMainWindowInput::helpShowsTheOneHelpWindow() {
+void TestTForm1Input::helpShowsTheOneHelpWindow() {
     FormFixture fixture;
     QVERIFY(fixture.showActive());
     auto* help = new TfrmHelp(fixture.form.get());
@@ -628,7 +628,7 @@ void TestMainWindowInput::helpShowsTheOneHelpWindow() {
     QCOMPARE(fixture.child<LedDisplay>("Led1")->caption(), QStringLiteral("120.00"));
 }
 
-void TestMainWindowInput::stayOnTopSwitchesOnlyTheTopmostState() {
+void TestTForm1Input::stayOnTopSwitchesOnlyTheTopmostState() {
     FormFixture fixture;
     QVERIFY(fixture.showActive());
     TForm1& form = *fixture.form;
@@ -648,7 +648,7 @@ void TestMainWindowInput::stayOnTopSwitchesOnlyTheTopmostState() {
     }
 }
 
-void TestMainWindowInput::controlsHaveAccessibleNames_data() {
+void TestTForm1Input::controlsHaveAccessibleNames_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("name");
 
@@ -678,7 +678,7 @@ void TestMainWindowInput::controlsHaveAccessibleNames_data() {
                              << "Focus holder";
 }
 
-void TestMainWindowInput::controlsHaveAccessibleNames() {
+void TestTForm1Input::controlsHaveAccessibleNames() {
     QFETCH(QString, control);
     QFETCH(QString, name);
 
@@ -689,7 +689,7 @@ void TestMainWindowInput::controlsHaveAccessibleNames() {
     QCOMPARE(accessible->text(QAccessible::Name), name);
 }
 
-void TestMainWindowInput::shownValuesAreAccessible() {
+void TestTForm1Input::shownValuesAreAccessible() {
     FormFixture fixture;
     QVERIFY(fixture.showActive());
     fixture.tapSpaceAt(0);
@@ -704,7 +704,7 @@ void TestMainWindowInput::shownValuesAreAccessible() {
     QCOMPARE(text("GBar1", QAccessible::Value), QStringLiteral("6"));
 }
 
-void TestMainWindowInput::beatLengthTooltipListsNoteDelays() {
+void TestTForm1Input::beatLengthTooltipListsNoteDelays() {
     FormFixture fixture;
     auto* beat = fixture.child<QLabel>("StaticText1");
     const QStringList lines = beat->toolTip().split(QLatin1Char('\n'));
@@ -720,7 +720,7 @@ void TestMainWindowInput::beatLengthTooltipListsNoteDelays() {
         beat->toolTip().split(QLatin1Char('\n')).contains(QStringLiteral("1/4  400 ms  2.50 Hz")));
 }
 
-void TestMainWindowInput::readoutOnTheCountdownBar_data() {
+void TestTForm1Input::readoutOnTheCountdownBar_data() {
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("readout");
@@ -758,7 +758,7 @@ void TestMainWindowInput::readoutOnTheCountdownBar_data() {
 }
 
 // Hovering over the bar, or asking a screen reader, tells how sure the tempo is.
-void TestMainWindowInput::readoutOnTheCountdownBar() {
+void TestTForm1Input::readoutOnTheCountdownBar() {
     QFETCH(QLocale, locale);
     QFETCH(QString, script);
     QFETCH(QString, readout);
@@ -779,7 +779,7 @@ void TestMainWindowInput::readoutOnTheCountdownBar() {
     QCOMPARE(QAccessible::queryAccessibleInterface(meter)->text(QAccessible::Description), readout);
 }
 
-void TestMainWindowInput::noteRatesUseTheLocaleSeparator() {
+void TestTForm1Input::noteRatesUseTheLocaleSeparator() {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const auto restore =
         qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); });
@@ -790,5 +790,5 @@ void TestMainWindowInput::noteRatesUseTheLocaleSeparator() {
     QVERIFY(lines.contains(QStringLiteral("1/32T  41 ms  24,00 Hz")));
 }
 
-QTEST_MAIN(TestMainWindowInput)
-#include "tst_mainwindow_input.moc"
+QTEST_MAIN(TestTForm1Input)
+#include "tst_TForm1Input.moc"

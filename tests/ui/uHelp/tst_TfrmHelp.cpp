@@ -50,10 +50,10 @@ const QStringList ExpectedLines{
 
 } // namespace
 
-class TestHelpWindow : public QObject {
+class TestTfrmHelp : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init();
     void cleanup();
     void startsHiddenInItsDefaultState();
@@ -83,21 +83,21 @@ private:
     TfrmHelp* help = nullptr;
 };
 
-void TestHelpWindow::init() {
+void TestTfrmHelp::init() {
     owner = std::make_unique<QWidget>();
     help = new TfrmHelp(owner.get());
 }
 
-void TestHelpWindow::cleanup() {
+void TestTfrmHelp::cleanup() {
     owner.reset();
     help = nullptr;
 }
 
-QPlainTextEdit* TestHelpWindow::memo() const {
+QPlainTextEdit* TestTfrmHelp::memo() const {
     return help->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
 }
 
-void TestHelpWindow::startsHiddenInItsDefaultState() {
+void TestTfrmHelp::startsHiddenInItsDefaultState() {
     QVERIFY(!help->isVisible());
     QVERIFY(help->isWindow());
     QCOMPARE(help->parentWidget(), owner.get());
@@ -126,7 +126,7 @@ void TestHelpWindow::startsHiddenInItsDefaultState() {
 
 // Nothing reads the text before the window is first shown, so the start-up does not pay for the
 // box; the first show builds it once, with the keyboard focus in it, and later shows reuse it.
-void TestHelpWindow::buildsItsTextBoxOnceAtTheFirstShow() {
+void TestTfrmHelp::buildsItsTextBoxOnceAtTheFirstShow() {
     QVERIFY(help->findChildren<QWidget*>().isEmpty());
 
     help->ShowHelp();
@@ -142,7 +142,7 @@ void TestHelpWindow::buildsItsTextBoxOnceAtTheFirstShow() {
     QCOMPARE(memo(), box);
 }
 
-void TestHelpWindow::textBoxIsSetUpAsAReadOnlyWrappedBox() {
+void TestTfrmHelp::textBoxIsSetUpAsAReadOnlyWrappedBox() {
     help->ShowHelp();
     QVERIFY(QTest::qWaitForWindowActive(help));
     QPlainTextEdit* box = memo();
@@ -161,14 +161,14 @@ void TestHelpWindow::textBoxIsSetUpAsAReadOnlyWrappedBox() {
     QVERIFY(!box->horizontalScrollBar()->isVisible());
 }
 
-void TestHelpWindow::showsTheTextLineByLine_data() {
+void TestTfrmHelp::showsTheTextLineByLine_data() {
     QTest::addColumn<int>("index");
     for (int i = 0; i < ExpectedLines.size(); ++i) {
         QTest::addRow("line %d", i + 1) << i;
     }
 }
 
-void TestHelpWindow::showsTheTextLineByLine() {
+void TestTfrmHelp::showsTheTextLineByLine() {
     QFETCH(int, index);
     help->ShowHelp();
     const QStringList shown = memo()->toPlainText().split(QLatin1Char('\n'));
@@ -177,12 +177,12 @@ void TestHelpWindow::showsTheTextLineByLine() {
 }
 
 // The width the shown box wraps at: its viewport less the document's margins on both sides.
-qreal TestHelpWindow::shownTextRoom() const {
+qreal TestTfrmHelp::shownTextRoom() const {
     const QPlainTextEdit* box = memo();
     return box->viewport()->width() - 2 * box->document()->documentMargin();
 }
 
-void TestHelpWindow::everyLineFitsTheTextBox_data() {
+void TestTfrmHelp::everyLineFitsTheTextBox_data() {
     QTest::addColumn<int>("index");
     for (int i = 0; i < ExpectedLines.size(); ++i) {
         QTest::addRow("line %d", i + 1) << i;
@@ -191,7 +191,7 @@ void TestHelpWindow::everyLineFitsTheTextBox_data() {
 
 // Each line of the text stays one line on screen, whatever face stands in for Tahoma: no last
 // word is wrapped onto a line of its own.
-void TestHelpWindow::everyLineFitsTheTextBox() {
+void TestTfrmHelp::everyLineFitsTheTextBox() {
     QFETCH(int, index);
     help->ShowHelp();
     QVERIFY(QTest::qWaitForWindowExposed(help));
@@ -208,7 +208,7 @@ void TestHelpWindow::everyLineFitsTheTextBox() {
     QCOMPARE(box->document()->lineCount(), box->document()->blockCount());
 }
 
-void TestHelpWindow::textTakesTheLargestSizeAtWhichEveryLineFits() {
+void TestTfrmHelp::textTakesTheLargestSizeAtWhichEveryLineFits() {
     help->ShowHelp();
     QVERIFY(QTest::qWaitForWindowExposed(help));
     const QFont shown = memo()->font();
@@ -228,7 +228,7 @@ void TestHelpWindow::textTakesTheLargestSizeAtWhichEveryLineFits() {
     }
 }
 
-void TestHelpWindow::keepsTheBlanksAndQuotes_data() {
+void TestTfrmHelp::keepsTheBlanksAndQuotes_data() {
     QTest::addColumn<int>("index");
     QTest::addColumn<int>("leadingBlanks");
     QTest::addColumn<bool>("endsWithBlank");
@@ -242,7 +242,7 @@ void TestHelpWindow::keepsTheBlanksAndQuotes_data() {
     QTest::newRow("line 15 ends the text without a blank") << 14 << 0 << false << 0;
 }
 
-void TestHelpWindow::keepsTheBlanksAndQuotes() {
+void TestTfrmHelp::keepsTheBlanksAndQuotes() {
     QFETCH(int, index);
     QFETCH(int, leadingBlanks);
     QFETCH(bool, endsWithBlank);
@@ -256,7 +256,7 @@ void TestHelpWindow::keepsTheBlanksAndQuotes() {
     QCOMPARE(line.count(QLatin1Char('"')), quotes);
 }
 
-void TestHelpWindow::endsWithTheMakersAddress() {
+void TestTfrmHelp::endsWithTheMakersAddress() {
     const QStringList lines = TfrmHelp::HelpText().split(QLatin1Char('\n'));
     QCOMPARE(lines.last(), QStringLiteral("мой веб-сайт ") + MakerSiteAddress());
     QCOMPARE(lines.at(3).count(QStringLiteral("задать  количество")), 1);
@@ -266,7 +266,7 @@ void TestHelpWindow::endsWithTheMakersAddress() {
     }
 }
 
-void TestHelpWindow::typingChangesNothing() {
+void TestTfrmHelp::typingChangesNothing() {
     help->ShowHelp();
     QVERIFY(QTest::qWaitForWindowActive(help));
     QApplication::clipboard()->setText(QStringLiteral("pasted"));
@@ -283,7 +283,7 @@ void TestHelpWindow::typingChangesNothing() {
     QCOMPARE(box->toPlainText(), ExpectedLines.join(QLatin1Char('\n')));
 }
 
-void TestHelpWindow::selectedTextCanBeCopied() {
+void TestTfrmHelp::selectedTextCanBeCopied() {
     help->ShowHelp();
     QVERIFY(QTest::qWaitForWindowActive(help));
     QPlainTextEdit* box = memo();
@@ -299,7 +299,7 @@ void TestHelpWindow::selectedTextCanBeCopied() {
     QVERIFY(QApplication::clipboard()->text().size() > 20);
 }
 
-void TestHelpWindow::firstShowCentresOnTheDesktop() {
+void TestTfrmHelp::firstShowCentresOnTheDesktop() {
     const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
 
     help->ShowHelp();
@@ -311,7 +311,7 @@ void TestHelpWindow::firstShowCentresOnTheDesktop() {
     QCOMPARE(help->frameGeometry().topLeft(), expected);
 }
 
-void TestHelpWindow::laterShowsKeepThePlaceAndTheOneWindow() {
+void TestTfrmHelp::laterShowsKeepThePlaceAndTheOneWindow() {
     help->ShowHelp();
     QVERIFY(QTest::qWaitForWindowExposed(help));
     const QPoint movedByUser(37, 21);
@@ -332,7 +332,7 @@ void TestHelpWindow::laterShowsKeepThePlaceAndTheOneWindow() {
     QCOMPARE(helpWindows, 1);
 }
 
-void TestHelpWindow::closingHidesAndKeepsCaretAndSelection() {
+void TestTfrmHelp::closingHidesAndKeepsCaretAndSelection() {
     help->ShowHelp();
     QVERIFY(QTest::qWaitForWindowActive(help));
     QPlainTextEdit* box = memo();
@@ -354,7 +354,7 @@ void TestHelpWindow::closingHidesAndKeepsCaretAndSelection() {
     QCOMPARE(box->textCursor().anchor(), before.anchor());
 }
 
-void TestHelpWindow::centresWithTruncatedHalvesInsideTheDesktop_data() {
+void TestTfrmHelp::centresWithTruncatedHalvesInsideTheDesktop_data() {
     QTest::addColumn<QRect>("desktop");
     QTest::addColumn<QSize>("outer");
     QTest::addColumn<QPoint>("expected");
@@ -371,12 +371,12 @@ void TestHelpWindow::centresWithTruncatedHalvesInsideTheDesktop_data() {
         << QRect(0, 0, 654, 536) << QSize(655, 537) << QPoint(0, 0);
 }
 
-void TestHelpWindow::centresWithTruncatedHalvesInsideTheDesktop() {
+void TestTfrmHelp::centresWithTruncatedHalvesInsideTheDesktop() {
     QFETCH(QRect, desktop);
     QFETCH(QSize, outer);
     QFETCH(QPoint, expected);
     QCOMPARE(DesktopCentre(desktop, outer), expected);
 }
 
-QTEST_MAIN(TestHelpWindow)
-#include "tst_helpwindow.moc"
+QTEST_MAIN(TestTfrmHelp)
+#include "tst_TfrmHelp.moc"

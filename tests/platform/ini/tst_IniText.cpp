@@ -16,7 +16,7 @@ std::string Bytes(const QByteArray& array) {
 class TestIniText : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void findsValue_data();
     void findsValue();
     void updatesOneKey_data();
@@ -174,4 +174,4 @@ void TestIniText::newFileInWriteOrder() {
 }
 
 QTEST_GUILESS_MAIN(TestIniText)
-#include "tst_initext.moc"
+#include "tst_IniText.moc"

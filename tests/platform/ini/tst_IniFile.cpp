@@ -21,7 +21,7 @@ using initest::WriteBytes;
 
 namespace {
 
-const QByteArray kStored = "; kept\n[Tap]\nTapParam=12\n[Layout]\nTop=-30\nLeft=40\n";
+const QByteArray Stored = "; kept\n[Tap]\nTapParam=12\n[Layout]\nTop=-30\nLeft=40\n";
 
 int writesSoFar = 0;
 
@@ -146,10 +146,10 @@ void WriteThreeKeys(IniFile& file, int tapParam, int top, int left) {
     file.WriteInteger("Layout", "Left", left);
 }
 
-constexpr int kUnreachable = 3;
+constexpr int Unreachable = 3;
 
 // Runs body in a forked child as uid/gid 65534 (nobody) without other groups, since root writes
-// to any folder; the child's exit status is body's result, or kUnreachable when the child
+// to any folder; the child's exit status is body's result, or Unreachable when the child
 // cannot become nobody or cannot reach folder.
 int RunAsNobody(const QString& folder, const std::function<int()>& body) {
     const std::string directory = folder.toStdString();
@@ -157,10 +157,10 @@ int RunAsNobody(const QString& folder, const std::function<int()>& body) {
     if (child == 0) {
         if (::getuid() == 0 &&
             (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-            ::_exit(kUnreachable);
+            ::_exit(Unreachable);
         }
         if (::access(directory.c_str(), X_OK) != 0) {
-            ::_exit(kUnreachable);
+            ::_exit(Unreachable);
         }
         ::_exit(body());
     }
@@ -194,7 +194,7 @@ int WriteAsNobody(const QString& path, const QString& folder) {
 class TestIniFile : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init();
     void cleanup();
     void readsStoredOrDefaults_data();
@@ -245,8 +245,8 @@ void TestIniFile::readsStoredOrDefaults_data() {
     row("no file gives the defaults", Setup::Missing, {}) << 6 << 100 << 200;
     row("a directory gives the defaults", Setup::Directory, {}) << 6 << 100 << 200;
     row("a dangling link gives the defaults", Setup::DanglingLink, {}) << 6 << 100 << 200;
-    row("all three keys", Setup::Content, kStored) << 12 << -30 << 40;
-    row("a read-only file is still read", Setup::ReadOnly, kStored) << 12 << -30 << 40;
+    row("all three keys", Setup::Content, Stored) << 12 << -30 << 40;
+    row("a read-only file is still read", Setup::ReadOnly, Stored) << 12 << -30 << 40;
     row("Tap section only", Setup::Content, "[Tap]\nTapParam=30\n") << 30 << 100 << 200;
     row("Layout section only", Setup::Content, "[Layout]\nTop=7\nLeft=-8\n") << 6 << 7 << -8;
     row("an unusable key falls back alone", Setup::Content,
@@ -345,7 +345,7 @@ void TestIniFile::newFileModeFollowsTheUmask() {
 }
 
 void TestIniFile::keepsPermissions() {
-    QVERIFY(WriteBytes(Path(), kStored));
+    QVERIFY(WriteBytes(Path(), Stored));
     QCOMPARE(::chmod(Path().toLocal8Bit().constData(), 0620), 0);
     IniFile file(Path().toStdString());
     file.WriteInteger("Tap", "TapParam", 9);
@@ -374,7 +374,7 @@ void TestIniFile::keepsOwnerGroupAndMode() {
         QSKIP("only root can give a file to uid 65534");
     }
     const QByteArray path = Path().toLocal8Bit();
-    QVERIFY(WriteBytes(Path(), kStored));
+    QVERIFY(WriteBytes(Path(), Stored));
     QCOMPARE(::chown(path.constData(), 65534, 65534), 0);
     QCOMPARE(::chmod(path.constData(), mode), 0);
     const SameFileWatch original(Path());
@@ -394,12 +394,12 @@ void TestIniFile::keepsOwnerGroupAndMode() {
 void TestIniFile::updatesLinkTarget() {
     QVERIFY(QDir(folder_->path()).mkdir("real"));
     const QString target = folder_->filePath("real/settings.ini");
-    QVERIFY(WriteBytes(target, kStored));
+    QVERIFY(WriteBytes(target, Stored));
     QVERIFY(QFile::link("real/settings.ini", Path()));
     IniFile file(Path().toStdString());
     file.WriteInteger("Layout", "Top", 55);
     QVERIFY(QFileInfo(Path()).isSymLink());
-    QCOMPARE(ReadBytes(target), QByteArray(kStored).replace("Top=-30", "Top=55"));
+    QCOMPARE(ReadBytes(target), QByteArray(Stored).replace("Top=-30", "Top=55"));
     QCOMPARE(Entries(folder_->filePath("real")), QStringList{"settings.ini"});
 }
 
@@ -469,7 +469,7 @@ void TestIniFile::failedSaveChangesNothing() {
     if (static_cast<Fault>(fault) == Fault::Directory) {
         QVERIFY(QDir(folder_->path()).mkpath("tap.ini/inside"));
     } else {
-        QVERIFY(WriteBytes(Path(), kStored));
+        QVERIFY(WriteBytes(Path(), Stored));
         if (!PrepareRoute(static_cast<Route>(route), Path())) {
             QSKIP("only root can give a file to uid 65534");
         }
@@ -521,7 +521,7 @@ void TestIniFile::failedSaveChangesNothing() {
         QVERIFY(QFileInfo(Path()).isDir());
         QCOMPARE(Entries(Path()), QStringList{"inside"});
     } else {
-        QCOMPARE(ReadBytes(Path()), kStored);
+        QCOMPARE(ReadBytes(Path()), Stored);
         QVERIFY(original.StillNames(Path()));
         const struct stat status = StatusOf(Path());
         QCOMPARE(status.st_uid, statusBefore.st_uid);
@@ -534,7 +534,7 @@ void TestIniFile::failsInFolderNotWritable() {
     QCOMPARE(::chmod(folder.toLocal8Bit().constData(), 0555), 0);
     const int verdict = WriteAsNobody(Path(), folder);
     QCOMPARE(::chmod(folder.toLocal8Bit().constData(), 0700), 0);
-    if (verdict == kUnreachable) {
+    if (verdict == Unreachable) {
         QSKIP("the temporary folder cannot be reached by uid 65534");
     }
     QCOMPARE(verdict, 0);
@@ -561,7 +561,7 @@ void TestIniFile::ordinaryUserSavesWritableFile() {
     }
     const QString folder = folder_->path();
     const QByteArray path = Path().toLocal8Bit();
-    QVERIFY(WriteBytes(Path(), kStored));
+    QVERIFY(WriteBytes(Path(), Stored));
     QCOMPARE(::chown(path.constData(), 0, fileGroup), 0);
     QCOMPARE(::chmod(path.constData(), fileMode), 0);
     QCOMPARE(::chmod(folder.toLocal8Bit().constData(), folderMode), 0);
@@ -570,7 +570,7 @@ void TestIniFile::ordinaryUserSavesWritableFile() {
         return SaveOutcome(file, [](IniFile& ini) { WriteThreeKeys(ini, 9, -8, 1234); });
     });
     QCOMPARE(::chmod(folder.toLocal8Bit().constData(), 0700), 0);
-    if (verdict == kUnreachable) {
+    if (verdict == Unreachable) {
         QSKIP("the temporary folder cannot be reached by uid 65534");
     }
     QCOMPARE(verdict, 1);
@@ -584,4 +584,4 @@ void TestIniFile::ordinaryUserSavesWritableFile() {
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)
-#include "tst_inifile.moc"
+#include "tst_IniFile.moc"

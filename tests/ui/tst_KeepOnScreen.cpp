@@ -12,17 +12,17 @@ constexpr QSize Window(371, 227);
 
 } // namespace
 
-class TestWindowPlace : public QObject {
+class TestKeepOnScreen : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void storedPlaceOpensOnTheDesktop_data();
     void storedPlaceOpensOnTheDesktop();
     void desktopPlaceIsSavedFromThePrimaryCorner_data();
     void desktopPlaceIsSavedFromThePrimaryCorner();
 };
 
-void TestWindowPlace::storedPlaceOpensOnTheDesktop_data() {
+void TestKeepOnScreen::storedPlaceOpensOnTheDesktop_data() {
     QTest::addColumn<QRect>("primary"); // the primary screen on the desktop
     QTest::addColumn<QPoint>("stored"); // Left, Top in tap.ini
     QTest::addColumn<QPoint>("opened"); // the frame's corner on the desktop
@@ -78,14 +78,14 @@ void TestWindowPlace::storedPlaceOpensOnTheDesktop_data() {
         << offset << QPoint(-1280, -200) << QPoint(0, 0);
 }
 
-void TestWindowPlace::storedPlaceOpensOnTheDesktop() {
+void TestKeepOnScreen::storedPlaceOpensOnTheDesktop() {
     QFETCH(QRect, primary);
     QFETCH(QPoint, stored);
     QFETCH(QPoint, opened);
     QCOMPARE(KeptOnDesktop(stored, Window, primary), opened);
 }
 
-void TestWindowPlace::desktopPlaceIsSavedFromThePrimaryCorner_data() {
+void TestKeepOnScreen::desktopPlaceIsSavedFromThePrimaryCorner_data() {
     QTest::addColumn<QRect>("primary");
     QTest::addColumn<QPoint>("desktop"); // the frame's corner on the desktop
     QTest::addColumn<QPoint>("saved");   // Left, Top written to tap.ini
@@ -102,7 +102,7 @@ void TestWindowPlace::desktopPlaceIsSavedFromThePrimaryCorner_data() {
         << QRect(1280, 200, 800, 600) << QPoint(-20, -10) << QPoint(-1300, -210);
 }
 
-void TestWindowPlace::desktopPlaceIsSavedFromThePrimaryCorner() {
+void TestKeepOnScreen::desktopPlaceIsSavedFromThePrimaryCorner() {
     QFETCH(QRect, primary);
     QFETCH(QPoint, desktop);
     QFETCH(QPoint, saved);
@@ -111,5 +111,5 @@ void TestWindowPlace::desktopPlaceIsSavedFromThePrimaryCorner() {
     QCOMPARE(FileToDesktop(saved, primary), desktop);
 }
 
-QTEST_GUILESS_MAIN(TestWindowPlace)
-#include "tst_window_place.moc"
+QTEST_GUILESS_MAIN(TestKeepOnScreen)
+#include "tst_KeepOnScreen.moc"

@@ -54,10 +54,10 @@ ssize_t WriteFailsOncePartWay(int fd, const void* buffer, size_t count) {
 
 } // namespace
 
-class TestMainWindowStartup : public QObject {
+class TestTForm1Startup : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase();
     void startsInItsDefaultState();
     void tempoUsesTheLocaleDecimalSeparator_data();
@@ -84,13 +84,13 @@ private:
     QStringList errorBoxTexts;
 };
 
-void TestMainWindowStartup::initTestCase() {
+void TestTForm1Startup::initTestCase() {
     InstallWidgetAccessibility();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     SetErrorBoxSinkForTesting([this](const QString& text) { errorBoxTexts << text; });
 }
 
-void TestMainWindowStartup::startsInItsDefaultState() {
+void TestTForm1Startup::startsInItsDefaultState() {
     FormFixture fixture;
     TForm1& form = *fixture.form;
     QCOMPARE(form.windowTitle(), QStringLiteral("Orvex Ritmova free V1.0"));
@@ -121,7 +121,7 @@ void TestMainWindowStartup::startsInItsDefaultState() {
     QVERIFY(timer->isActive());
 }
 
-void TestMainWindowStartup::tempoUsesTheLocaleDecimalSeparator_data() {
+void TestTForm1Startup::tempoUsesTheLocaleDecimalSeparator_data() {
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("tempoText");
 
@@ -129,7 +129,7 @@ void TestMainWindowStartup::tempoUsesTheLocaleDecimalSeparator_data() {
     QTest::newRow("decimal comma, German") << QLocale(QLocale::German) << "120,00";
 }
 
-void TestMainWindowStartup::tempoUsesTheLocaleDecimalSeparator() {
+void TestTForm1Startup::tempoUsesTheLocaleDecimalSeparator() {
     QFETCH(QLocale, locale);
     QFETCH(QString, tempoText);
 
@@ -139,7 +139,7 @@ void TestMainWindowStartup::tempoUsesTheLocaleDecimalSeparator() {
     QCOMPARE(fixture.child<LedDisplay>("Led1")->caption(), tempoText);
 }
 
-void TestMainWindowStartup::controlsSitWhereDesigned_data() {
+void TestTForm1Startup::controlsSitWhereDesigned_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("text"); // empty: the control shows no fixed text
@@ -159,7 +159,7 @@ void TestMainWindowStartup::controlsSitWhereDesigned_data() {
         << "Button2" << QRect(3, 212, 75, 25) << "Button2";
 }
 
-void TestMainWindowStartup::controlsSitWhereDesigned() {
+void TestTForm1Startup::controlsSitWhereDesigned() {
     QFETCH(QString, name);
     QFETCH(QRect, geometry);
     QFETCH(QString, text);
@@ -180,7 +180,7 @@ void TestMainWindowStartup::controlsSitWhereDesigned() {
     QVERIFY(label2->width() >= label2->fontMetrics().horizontalAdvance(label2->text()));
 }
 
-void TestMainWindowStartup::fontsAndColours() {
+void TestTForm1Startup::fontsAndColours() {
     FormFixture fixture;
     QCOMPARE(fixture.form->font().families().value(0), QStringLiteral("Tahoma"));
     QCOMPARE(fixture.form->font().pixelSize(), 11);
@@ -202,7 +202,7 @@ void TestMainWindowStartup::fontsAndColours() {
     QCOMPARE(fixture.child<QLabel>("StaticText1")->palette().color(QPalette::Window), green);
 }
 
-void TestMainWindowStartup::captionsFitTheirControls_data() {
+void TestTForm1Startup::captionsFitTheirControls_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("texts"); // every text the control may show
     QTest::addColumn<int>("designedSize");
@@ -231,7 +231,7 @@ void TestMainWindowStartup::captionsFitTheirControls_data() {
 
 // Laid out for Tahoma, each caption keeps the largest size up to its designed one at which
 // it fits its control in the face that stands in for it: none is clipped.
-void TestMainWindowStartup::captionsFitTheirControls() {
+void TestTForm1Startup::captionsFitTheirControls() {
     QFETCH(QString, name);
     QFETCH(QStringList, texts);
     QFETCH(int, designedSize);
@@ -262,7 +262,7 @@ void TestMainWindowStartup::captionsFitTheirControls() {
     }
 }
 
-void TestMainWindowStartup::focusStartsOnTheTrackBarAndTabFollowsTheDesign() {
+void TestTForm1Startup::focusStartsOnTheTrackBarAndTabFollowsTheDesign() {
     FormFixture fixture;
     QVERIFY(fixture.showActive());
     QCOMPARE(QApplication::focusWidget(), fixture.child<QWidget>("GBar1"));
@@ -276,7 +276,7 @@ void TestMainWindowStartup::focusStartsOnTheTrackBarAndTabFollowsTheDesign() {
         QCOMPARE(fixture.child<QWidget>(name)->focusPolicy(), Qt::NoFocus);
 }
 
-void TestMainWindowStartup::storedCountIsBroughtIntoRange_data() {
+void TestTForm1Startup::storedCountIsBroughtIntoRange_data() {
     QTest::addColumn<QByteArray>("iniText");
     QTest::addColumn<int>("count");
 
@@ -292,7 +292,7 @@ void TestMainWindowStartup::storedCountIsBroughtIntoRange_data() {
         << QByteArray("[Layout]\nTop=10\nLeft=20\n") << 6;
 }
 
-void TestMainWindowStartup::storedCountIsBroughtIntoRange() {
+void TestTForm1Startup::storedCountIsBroughtIntoRange() {
     QFETCH(QByteArray, iniText);
     QFETCH(int, count);
 
@@ -305,7 +305,7 @@ void TestMainWindowStartup::storedCountIsBroughtIntoRange() {
     QCOMPARE(fixture.child<BarMeter>("meter1")->percentText(), QStringLiteral("100%"));
 }
 
-void TestMainWindowStartup::keepOnScreenRule_data() {
+void TestTForm1Startup::keepOnScreenRule_data() {
     QTest::addColumn<QPoint>("stored");
     QTest::addColumn<QPoint>("kept");
 
@@ -318,13 +318,13 @@ void TestMainWindowStartup::keepOnScreenRule_data() {
     QTest::newRow("negative stays") << QPoint(-300, -50) << QPoint(-300, -50);
 }
 
-void TestMainWindowStartup::keepOnScreenRule() {
+void TestTForm1Startup::keepOnScreenRule() {
     QFETCH(QPoint, stored);
     QFETCH(QPoint, kept);
     QCOMPARE(KeptOnScreen(stored, QSize(371, 227), QSize(800, 600)), kept);
 }
 
-void TestMainWindowStartup::storedPositionIsKeptOnScreen_data() {
+void TestTForm1Startup::storedPositionIsKeptOnScreen_data() {
     QTest::addColumn<int>("leftBeyondLimit"); // stored Left - (SW - W)
     QTest::addColumn<int>("topBeyondLimit");  // stored Top - (SH - H)
     QTest::addColumn<bool>("leftCentred");
@@ -336,7 +336,7 @@ void TestMainWindowStartup::storedPositionIsKeptOnScreen_data() {
     QTest::newRow("Top SH - H + 1 is centred") << -100 << 1 << false << true;
 }
 
-void TestMainWindowStartup::storedPositionIsKeptOnScreen() {
+void TestTForm1Startup::storedPositionIsKeptOnScreen() {
     QFETCH(int, leftBeyondLimit);
     QFETCH(int, topBeyondLimit);
     QFETCH(bool, leftCentred);
@@ -359,7 +359,7 @@ void TestMainWindowStartup::storedPositionIsKeptOnScreen() {
     QCOMPARE(fixture.form->pos(), QPoint(expectedLeft, expectedTop));
 }
 
-void TestMainWindowStartup::closingWritesTheThreeKeysInOrder() {
+void TestTForm1Startup::closingWritesTheThreeKeysInOrder() {
     FormFixture fixture("[Tap]\nTapParam=12\n[Layout]\nTop=-30\nLeft=-40\n");
     QVERIFY(fixture.showActive());
     QCOMPARE(fixture.form->pos(), QPoint(-40, -30)); // a negative position stays
@@ -373,7 +373,7 @@ void TestMainWindowStartup::closingWritesTheThreeKeysInOrder() {
     QCOMPARE(lines, QStringList({"[Tap]", "TapParam=12", "[Layout]", "Top=45", "Left=123"}));
 }
 
-void TestMainWindowStartup::failedSaveIsReportedAndTheWindowStillCloses() {
+void TestTForm1Startup::failedSaveIsReportedAndTheWindowStillCloses() {
     FormFixture fixture;
     const QString unwritable = fixture.dir.filePath(QStringLiteral("missing/tap.ini"));
     TForm1 form(TForm1Setup{unwritable.toStdString(), fixture.clocks.Source()});
@@ -385,7 +385,7 @@ void TestMainWindowStartup::failedSaveIsReportedAndTheWindowStillCloses() {
     QCOMPARE(errorBoxTexts, QStringList{QStringLiteral("Unable to write to %1.").arg(unwritable)});
 }
 
-void TestMainWindowStartup::failedSaveKeepsTheKeysWrittenBeforeIt_data() {
+void TestTForm1Startup::failedSaveKeepsTheKeysWrittenBeforeIt_data() {
     QTest::addColumn<int>("failingKey"); // 0 TapParam, 1 Top, 2 Left
     QTest::addColumn<bool>("inPlace");
 
@@ -399,7 +399,7 @@ void TestMainWindowStartup::failedSaveKeepsTheKeysWrittenBeforeIt_data() {
 
 // The keys saved before the failing one keep their new values, the rest of the file stays as it
 // was, and the close reports the error.
-void TestMainWindowStartup::failedSaveKeepsTheKeysWrittenBeforeIt() {
+void TestTForm1Startup::failedSaveKeepsTheKeysWrittenBeforeIt() {
     QFETCH(int, failingKey);
     QFETCH(bool, inPlace);
 
@@ -438,7 +438,7 @@ void TestMainWindowStartup::failedSaveKeepsTheKeysWrittenBeforeIt() {
 
 // Without the program's folder the window starts with the defaults, even beside a tap.ini in
 // the working folder, and the close says why nothing was saved instead of writing there.
-void TestMainWindowStartup::unknownProgramFolderGivesDefaultsAndSavesNowhere() {
+void TestTForm1Startup::unknownProgramFolderGivesDefaultsAndSavesNowhere() {
     FormFixture fixture;
     const QByteArray stored = "[Tap]\nTapParam=20\n[Layout]\nTop=7\nLeft=9\n";
     {
@@ -471,5 +471,5 @@ void TestMainWindowStartup::unknownProgramFolderGivesDefaultsAndSavesNowhere() {
              QStringList{"tap.ini"});
 }
 
-QTEST_MAIN(TestMainWindowStartup)
-#include "tst_mainwindow_startup.moc"
+QTEST_MAIN(TestTForm1Startup)
+#include "tst_TForm1Startup.moc"

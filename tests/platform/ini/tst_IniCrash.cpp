@@ -15,10 +15,10 @@
 
 namespace {
 
-constexpr int kKills = 250;
-constexpr qint64 kTimeBudgetMs = 8000;
-constexpr int kOld = 1000;
-constexpr int kNew = 2000;
+constexpr int Kills = 250;
+constexpr qint64 TimeBudgetMs = 8000;
+constexpr int OldValue = 1000;
+constexpr int NewValue = 2000;
 
 QByteArray Render(int tapParam, int top, int left) {
     return QByteArray("; edited by hand\r\n[General]\r\nName = Ritmova\r\n\r\n[Tap]\r\nTapParam=") +
@@ -30,9 +30,9 @@ QByteArray Render(int tapParam, int top, int left) {
 // Every file a save sequence may leave: each key holds the old or the new value.
 QSet<QByteArray> AcceptableFiles() {
     QSet<QByteArray> files;
-    for (const int tapParam : {kOld, kNew}) {
-        for (const int top : {kOld, kNew}) {
-            for (const int left : {kOld, kNew}) {
+    for (const int tapParam : {OldValue, NewValue}) {
+        for (const int top : {OldValue, NewValue}) {
+            for (const int left : {OldValue, NewValue}) {
                 files.insert(Render(tapParam, top, left));
             }
         }
@@ -48,7 +48,7 @@ QSet<QByteArray> AcceptableFiles() {
         {"Tap", "TapParam"}, {"Layout", "Top"}, {"Layout", "Left"}};
     for (int round = 1;; ++round) {
         for (const auto& [section, key] : keys) {
-            file.WriteInteger(section, key, round % 2 == 1 ? kNew : kOld);
+            file.WriteInteger(section, key, round % 2 == 1 ? NewValue : OldValue);
             if (::write(progress, "s", 1) != 1) {
                 ::_exit(1);
             }
@@ -87,7 +87,7 @@ int RemoveLeftovers(const QString& folder) {
 class TestIniCrash : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void killedSaveLeavesWholeFile();
 };
 
@@ -95,7 +95,7 @@ void TestIniCrash::killedSaveLeavesWholeFile() {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString path = folder.filePath("tap.ini");
-    QVERIFY(initest::WriteBytes(path, Render(kOld, kOld, kOld)));
+    QVERIFY(initest::WriteBytes(path, Render(OldValue, OldValue, OldValue)));
     const QSet<QByteArray> acceptable = AcceptableFiles();
     // Each kill comes after 0 to 2 finished saves of the child, at a random moment within about
     // one save's time, so kills land inside saves however fast this disk is.
@@ -109,9 +109,9 @@ void TestIniCrash::killedSaveLeavesWholeFile() {
     int kills = 0;
     int changed = 0;
     int leftovers = 0;
-    QByteArray previous = Render(kOld, kOld, kOld);
+    QByteArray previous = Render(OldValue, OldValue, OldValue);
     QSet<QByteArray> seen;
-    while (kills < kKills && clock.elapsed() < kTimeBudgetMs) {
+    while (kills < Kills && clock.elapsed() < TimeBudgetMs) {
         int progress[2];
         QCOMPARE(::pipe(progress), 0);
         const pid_t child = ::fork();
@@ -149,4 +149,4 @@ void TestIniCrash::killedSaveLeavesWholeFile() {
 }
 
 QTEST_GUILESS_MAIN(TestIniCrash)
-#include "tst_inicrash.moc"
+#include "tst_IniCrash.moc"

@@ -23,7 +23,7 @@ const QByteArray kStored = "; kept\n[Tap]\nTapParam=12\n[Layout]\nTop=-30\nLeft=
 class TestSettingsFile : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void settingsFileBesideExecutable();
     void unknownProgramFolderWritesNowhere_data();
     void unknownProgramFolderWritesNowhere();
@@ -72,4 +72,4 @@ void TestSettingsFile::unknownProgramFolderWritesNowhere() {
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFile)
-#include "tst_settings_file.moc"
+#include "tst_SettingsFile.moc"
