@@ -16,7 +16,7 @@ using initest::WriteBytes;
 
 namespace {
 
-const QByteArray kStored = "; kept\n[Tap]\nTapParam=12\n[Layout]\nTop=-30\nLeft=40\n";
+const QByteArray Stored = "; kept\n[Tap]\nTapParam=12\n[Layout]\nTop=-30\nLeft=40\n";
 
 } // namespace
 
@@ -47,7 +47,7 @@ void TestSettingsFile::unknownProgramFolderWritesNowhere() {
     const QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString path = folder.filePath("tap.ini");
-    QVERIFY(WriteBytes(path, kStored));
+    QVERIFY(WriteBytes(path, Stored));
     const QString workingFolder = QDir::currentPath();
     QVERIFY(QDir::setCurrent(folder.path()));
     const SystemCallsRestorer restorer;
@@ -67,7 +67,7 @@ void TestSettingsFile::unknownProgramFolderWritesNowhere() {
     QCOMPARE(tapParam, 6);
     QCOMPARE(error,
              QStringLiteral("Unable to write to tap.ini: the program's folder cannot be found"));
-    QCOMPARE(ReadBytes(path), kStored);
+    QCOMPARE(ReadBytes(path), Stored);
     QCOMPARE(Entries(folder.path()), QStringList{"tap.ini"});
 }
 
