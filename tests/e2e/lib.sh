@@ -179,12 +179,18 @@ e2e_windows_titled() {
 # e2e_launch EXECUTABLE: starts the program (as E2E_RUN_AS says) from a working folder that is
 # not its own, and waits up to 20 s for its main window. Sets APP_PID, WID and STARTUP_MS.
 e2e_launch() {
-    local executable=$1 start
+    local executable=$1 start lsan=${LSAN_OPTIONS:-}
     mkdir -p "$E2E_TMP/cwd"
     : >"$APP_LOG"
+    # Another user may not enter the checkout that holds the leak suppressions of a sanitizer
+    # run: it is given a readable copy.
+    if [ ${#E2E_RUN_AS[@]} -gt 0 ] && [[ "$lsan" =~ suppressions=([^:]+) ]]; then
+        install -m 0644 "${BASH_REMATCH[1]}" "$E2E_TMP/lsan.supp"
+        lsan=${lsan/"${BASH_REMATCH[1]}"/"$E2E_TMP/lsan.supp"}
+    fi
     start=$(now_ms)
-    (cd "$E2E_TMP/cwd" && QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$E2E_SCALE" exec "${E2E_RUN_AS[@]}" "$executable") \
-        >>"$APP_LOG" 2>&1 &
+    (cd "$E2E_TMP/cwd" && QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$E2E_SCALE" LSAN_OPTIONS="$lsan" \
+        exec "${E2E_RUN_AS[@]}" "$executable") >>"$APP_LOG" 2>&1 &
     APP_PID=$!
     APP_STATUS=""
     E2E_PIDS+=("$APP_PID")
@@ -456,8 +462,10 @@ e2e_start_weston() {
         fail "Xvfb gave no display number within 10 s: $(tail -n 2 "$E2E_TMP/xvfb.log")"
     E2E_PARENT_DISPLAY=":$(head -n 1 "$display_file")"
     WESTON_SOCKET="wayland-ritmova-$$"
+    # No panel: a click that lands beside the window must not start the panel's terminal.
+    printf '[shell]\npanel-position=none\n' >"$E2E_TMP/weston.ini"
     DISPLAY=$E2E_PARENT_DISPLAY weston --backend=x11-backend.so --use-pixman --width=1024 \
-        --height=768 --xwayland --no-config --socket="$WESTON_SOCKET" --log="$log" \
+        --height=768 --xwayland --config="$E2E_TMP/weston.ini" --socket="$WESTON_SOCKET" --log="$log" \
         >"$E2E_TMP/weston.out" 2>&1 &
     E2E_PIDS+=($!)
     # Weston takes the first free X display number for XWayland and says which.
@@ -513,12 +521,15 @@ e2e_wait_drawn() {
 # Closes the window by a real click on the close box in its title bar, whether weston's window
 # manager draws it (an XWayland window) or Qt draws it (a Wayland window): in both, it lies
 # 347 px right of and 21 px above the light green outline's corner. The first click after the
-# pointer arrives may only activate the window, so the click is repeated, three times at most.
+# pointer arrives may only activate the window, so the click is repeated, four times at most,
+# each time where the window is drawn then.
 e2e_click_close_box() {
     local attempt
-    e2e_wait_drawn
-    DISPLAY=$E2E_PARENT_DISPLAY xdotool mousemove $((GREEN_X + 347)) $((GREEN_Y - 21))
-    for attempt in 1 2 3; do
+    for attempt in 1 2 3 4; do
+        e2e_wait_drawn
+        # Moved twice: weston may miss the first motion into its output.
+        DISPLAY=$E2E_PARENT_DISPLAY xdotool mousemove $((GREEN_X + 346)) $((GREEN_Y - 21)) \
+            sleep 0.1 mousemove $((GREEN_X + 347)) $((GREEN_Y - 21))
         sleep 0.3
         DISPLAY=$E2E_PARENT_DISPLAY xdotool click 1
         e2e_wait_until 2 e2e_not_running "$APP_PID" && break
