@@ -19,8 +19,6 @@ static_assert(std::numeric_limits<long double>::digits == 64,
 
 namespace {
 
-constexpr std::int64_t MsPerMinute = 60000;
-
 std::string LocaleDecimalSeparator() {
     const std::lconv* conv = std::localeconv();
     return (conv && conv->decimal_point && *conv->decimal_point) ? conv->decimal_point : ".";

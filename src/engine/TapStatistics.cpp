@@ -1,12 +1,12 @@
 #include "TapStatistics.h"
 
+#include "MsPerDay.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace {
-
-constexpr double MsPerMinute = 60000.0;
 
 // t(0.975, dof) for dof 1..47, the most a fit of 49 taps has.
 constexpr double StudentT[] = {
@@ -79,8 +79,8 @@ void TapStatistics::Fit() {
     scatterMs_ = std::sqrt(squares / (n - 2));
     beatErrorMs_ = scatterMs_ / std::sqrt(sxx);
     const double halfWidth = StudentT975(n - 2) * beatErrorMs_;
-    lowestTempo_ = MsPerMinute / (beatMs_ + halfWidth);
+    lowestTempo_ = static_cast<double>(MsPerMinute) / (beatMs_ + halfWidth);
     const double shortestBeat = beatMs_ - halfWidth;
-    highestTempo_ =
-        shortestBeat > 0.0 ? MsPerMinute / shortestBeat : std::numeric_limits<double>::infinity();
+    highestTempo_ = shortestBeat > 0.0 ? static_cast<double>(MsPerMinute) / shortestBeat
+                                       : std::numeric_limits<double>::infinity();
 }
