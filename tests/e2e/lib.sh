@@ -49,9 +49,7 @@ e2e_cleanup() {
     local status=$? i log
     trap - EXIT
     if [ "$status" -ne 0 ] && [ "$status" -ne "$E2E_SKIP" ]; then
-        for log in xvfb openbox; do
-            [ -s "$E2E_TMP/$log.log" ] && { e2e_log "$log said:"; tail -n 10 "$E2E_TMP/$log.log" >&2; }
-        done
+        [ -s "$E2E_TMP/xdesktop.log" ] && { e2e_log "the desktop said:"; tail -n 10 "$E2E_TMP/xdesktop.log" >&2; }
     fi
     for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
         e2e_stop_pid "${E2E_PIDS[i]}"
@@ -110,54 +108,26 @@ e2e_wait_until() {
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# Starts a private Xvfb on a free display (extra Xvfb arguments, e.g. -ac, are passed on) and
-# openbox on it, and waits until openbox manages windows. Other X servers on this machine may
-# race for the same display number; an attempt that does not end with our own server and
-# openbox answering is stopped and tried again, three times at most.
-readonly E2E_SCREEN=1280x1024
+# Starts the private desktop of tests/e2e/xdesktop.sh (extra Xvfb arguments, e.g. -ac, are
+# passed on), waits until openbox manages its windows and points DISPLAY at it.
 e2e_start_desktop() {
     e2e_require Xvfb openbox xdotool xclip wmctrl xprop xwininfo xdpyinfo
-    local attempt
-    for attempt in 1 2 3; do
-        e2e_log "starting Xvfb and openbox (attempt $attempt)"
-        e2e_try_desktop "$@" && return 0
-    done
-    fail "no private X server with openbox after 3 attempts"
-}
-
-# One attempt; on failure it stops what it started and returns 1.
-e2e_try_desktop() {
-    local display_file="$E2E_TMP/display" xvfb wm problem=""
+    local display_file="$E2E_TMP/display" desktop
     : >"$display_file"
-    Xvfb -displayfd 3 -screen 0 ${E2E_SCREEN}x24 -nolisten tcp "$@" \
-        3>"$display_file" >"$E2E_TMP/xvfb.log" 2>&1 &
-    xvfb=$!
-    if e2e_wait_until 10 grep -q '^[0-9][0-9]*$' "$display_file"; then
-        DISPLAY=":$(head -n 1 "$display_file")"
-        export DISPLAY
-        unset XAUTHORITY WAYLAND_DISPLAY
-        # openbox keeps its session files in our temporary folder, not in the user's home.
-        mkdir -p "$E2E_TMP/xdg-config" "$E2E_TMP/xdg-cache"
-        XDG_CONFIG_HOME="$E2E_TMP/xdg-config" XDG_CACHE_HOME="$E2E_TMP/xdg-cache" \
-            openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
-        wm=$!
-        if ! e2e_wait_until 10 wmctrl -m; then
-            problem="openbox did not manage $DISPLAY within 10 s: $(tail -n 2 "$E2E_TMP/openbox.log")"
-        elif ! xdpyinfo | grep "dimensions: *$E2E_SCREEN pixels" >/dev/null; then
-            problem="$DISPLAY answers, but not as the server started here"
-        fi
-    else
-        problem="Xvfb gave no display number within 10 s: $(tail -n 2 "$E2E_TMP/xvfb.log")"
-    fi
-    if [ -n "$problem" ]; then
-        e2e_log "$problem"
-        [ -n "${wm:-}" ] && e2e_stop_pid "$wm"
-        e2e_stop_pid "$xvfb"
-        return 1
-    fi
-    E2E_PIDS+=("$xvfb" "$wm")
+    "$(dirname "${BASH_SOURCE[0]}")/xdesktop.sh" "$@" >"$display_file" 2>"$E2E_TMP/xdesktop.log" &
+    desktop=$!
+    E2E_PIDS+=("$desktop")
+    # Three attempts of at most 20 s each.
+    e2e_wait_until 65 e2e_desktop_ready "$desktop" || true
+    grep -q '^:[0-9][0-9]*$' "$display_file" ||
+        fail "no private X server with openbox: $(tail -n 3 "$E2E_TMP/xdesktop.log")"
+    DISPLAY=$(head -n 1 "$display_file")
+    export DISPLAY
+    unset XAUTHORITY WAYLAND_DISPLAY
     e2e_log "desktop ready on $DISPLAY"
 }
+# Ready, or given up: the starter has printed the display or has ended.
+e2e_desktop_ready() { [ -s "$E2E_TMP/display" ] || ! kill -0 "$1" 2>/dev/null; }
 
 # Copies the executable into a fresh folder; prints the copy's path. tap.ini belongs beside it.
 e2e_copy_program() {
