@@ -1,6 +1,7 @@
 """The benchmarks' X harness: private desktops, the programs under test, Debian's taptempo on a
 pseudo-terminal, and the clipboard."""
 
+import errno
 import os
 import pty
 import re
@@ -64,6 +65,19 @@ def copied_text(display, placeholder=CLIPBOARD_PLACEHOLDER, timeout=5):
     return clipboard(display)
 
 
+def start(cmd, **kwargs):
+    """Popen, tried again while the executable is busy: a child that another thread forks
+    holds the copy's file open until it execs."""
+    end = time.monotonic() + 5
+    while True:
+        try:
+            return subprocess.Popen(cmd, **kwargs)
+        except OSError as error:
+            if error.errno != errno.ETXTBSY or time.monotonic() >= end:
+                raise
+            time.sleep(0.01)
+
+
 class Display:
     """A private Xvfb with openbox from tests/e2e/xdesktop.sh, which returns the display once
     openbox manages windows on it; prefix (e.g. chrt -f 50) is what Xvfb runs under."""
@@ -107,8 +121,8 @@ class App:
             env.update(LD_PRELOAD=str(probe), RITMOVA_PROBE_OUT=str(self.probe_out))
             env.update(probe_env or {})
         cmd = [*prefix, *([str(stamp)] if stamp else []), str(self.executable), *arguments]
-        self.process = subprocess.Popen(cmd, env=env, cwd=self.folder,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.process = start(cmd, env=env, cwd=self.folder, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
         self.pid = self.process.pid
         self.window = None
 
