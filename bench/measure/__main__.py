@@ -23,7 +23,7 @@ def parse_arguments():
     parser.add_argument("--idle-seconds", type=int, default=60)
     parser.add_argument("--taps", type=int, default=1000)
     parser.add_argument("--soak-taps", type=int, default=100000)
-    parser.add_argument("--sections", default="1,2,3,4,5,6")
+    parser.add_argument("--sections", default=machine.ALL_SECTIONS)
     parser.add_argument("--no-realtime", action="store_true",
                         help="run Xvfb and tapdriver at normal priority")
     parser.add_argument("--ritmova", type=Path,

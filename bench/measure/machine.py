@@ -4,6 +4,8 @@ import os
 
 from .harness import run
 
+ALL_SECTIONS = "1,2,3,4,5,6"
+
 
 def cpu():
     model = cores = "unknown"
@@ -45,7 +47,8 @@ def section(args):
         program_line(args, commit.strip()),
         f"- Run on {args.started:%Y-%m-%d %H:%M} UTC with "
         f"`bench/run --runs {args.runs} "
-        f"--idle-seconds {args.idle_seconds} --taps {args.taps} --soak-taps {args.soak_taps}`",
+        f"--idle-seconds {args.idle_seconds} --taps {args.taps} --soak-taps {args.soak_taps}"
+        + (f" --sections {args.sections}`" if args.sections != ALL_SECTIONS else "`"),
         priority_line(args),
         "",
     ]
