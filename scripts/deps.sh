@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian/Ubuntu packages that building (and, with "test", testing) needs.
+# Installs the Debian/Ubuntu packages that building (and, with "test", testing; with "bench",
+# testing and bench/run) needs.
 # Only missing packages are installed; apt is left alone when everything is there.
 set -euo pipefail
 
@@ -10,10 +11,15 @@ test_packages=(qt6-base-private-dev xvfb xauth openbox xdotool xclip wmctrl x11-
                clang libclang-rt-dev libbenchmark-dev
                desktop-file-utils appstream
                weston xwayland qt6-wayland xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
+# bench/run's: taptempo is the peer that the benchmarks compare with, perf profiles start-up.
+bench_packages=(taptempo linux-perf)
 
 wanted=("${build_packages[@]}")
 if [ "${1:-}" = "test" ]; then
     wanted+=("${test_packages[@]}")
+fi
+if [ "${1:-}" = "bench" ]; then
+    wanted+=("${test_packages[@]}" "${bench_packages[@]}")
 fi
 
 missing=()
