@@ -9,7 +9,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_start_desktop
 exe=$(e2e_copy_program "$1")
 e2e_launch "$exe"
-main=$WID
+main=$E2E_WID
 readonly LED_X=182 LED_Y=36 COPY_X=226 COPY_Y=151 RES_X=294 RES_Y=151
 
 help_window() { e2e_windows_titled frmHelp | head -n 1; }
@@ -38,7 +38,7 @@ tab_to() {
 xtap_copied() {
     e2e_clipboard_placeholder
     e2e_tap_at "$@"
-    e2e_wait_until 5 e2e_clipboard_replaced || fail "nothing was copied within 5 s of: $*"
+    e2e_wait_until 5 e2e_clipboard_replaced || e2e_fail "nothing was copied within 5 s of: $*"
     e2e_clipboard
 }
 
@@ -47,7 +47,7 @@ xtap_copied() {
 # machine; each check below is built so that the fault it looks for lies far outside the slack.
 expect_tempo_near() {
     awk -v t="$4" -v e="$2" -v s="$3" 'BEGIN { d = t - e; exit !(t ~ /^[0-9]/ && d >= -s && d <= s) }' ||
-        fail "$1: expected $2 +- $3, saw '$4'"
+        e2e_fail "$1: expected $2 +- $3, saw '$4'"
     e2e_log "ok: $1 = $4 (expected $2 +- $3)"
 }
 
@@ -56,10 +56,10 @@ for key in Return KP_Enter; do
     e2e_activate "$main"
     tab_to Button1
     e2e_keys "$key"
-    e2e_wait_until 10 help_shown || fail "$key on Help showed no help window within 10 s"
+    e2e_wait_until 10 help_shown || e2e_fail "$key on Help showed no help window within 10 s"
     e2e_log "ok: $key on Help shows the help window"
     e2e_close "$(help_window)"
-    e2e_wait_until 5 help_hidden || fail "the help window is still shown after its close"
+    e2e_wait_until 5 help_hidden || e2e_fail "the help window is still shown after its close"
     e2e_activate "$main"
     focus=Button2
 
@@ -91,4 +91,4 @@ done
 
 e2e_close "$main"
 e2e_wait_exit 10
-expect_eq "exit status" 0 "$APP_STATUS"
+e2e_expect_eq "exit status" 0 "$E2E_APP_STATUS"

@@ -7,9 +7,9 @@
 source "$(dirname "$0")/lib.sh"
 
 e2e_start_monitors
-expect_eq "primary monitor" "1024/" \
+e2e_expect_eq "primary monitor" "1024/" \
     "$(xrandr --listmonitors | awk '$2 ~ /^\+\*/ {print $3}' | grep -o '^[0-9]*/' || true)"
-expect_eq "primary monitor's corner" "+1024+0" \
+e2e_expect_eq "primary monitor's corner" "+1024+0" \
     "$(xrandr --listmonitors | awk '$2 ~ /^\+\*/ {print $3}' | grep -o '+[0-9]*+[0-9]*$' || true)"
 exe=$(e2e_copy_program "$1")
 ini="$(dirname "$exe")/tap.ini"
@@ -19,11 +19,11 @@ ini="$(dirname "$exe")/tap.ini"
 run_once() {
     e2e_launch "$exe"
     e2e_geometry
-    expect_eq "frame on the desktop ($1)" "$2" "$FRAME_X,$FRAME_Y"
+    e2e_expect_eq "frame on the desktop ($1)" "$2" "$FRAME_X,$FRAME_Y"
     e2e_close
     e2e_wait_exit 10
-    expect_eq "exit status ($1)" 0 "$APP_STATUS"
-    expect_eq "Left, Top saved ($1)" "$3,$4" \
+    e2e_expect_eq "exit status ($1)" 0 "$E2E_APP_STATUS"
+    e2e_expect_eq "Left, Top saved ($1)" "$3,$4" \
         "$(e2e_ini_value "$ini" Layout Left),$(e2e_ini_value "$ini" Layout Top)"
 }
 
@@ -37,7 +37,7 @@ printf '[Tap]\nTapParam=6\n[Layout]\nTop=100\nLeft=5000\n' >"$ini"
 e2e_launch "$exe"
 e2e_geometry
 left=$((1024 / 2 - FRAME_W / 2))
-expect_eq "frame on the desktop (beyond the right edge)" "$((1024 + left)),100" "$FRAME_X,$FRAME_Y"
+e2e_expect_eq "frame on the desktop (beyond the right edge)" "$((1024 + left)),100" "$FRAME_X,$FRAME_Y"
 e2e_close
 e2e_wait_exit 10
-expect_eq "Left saved (beyond the right edge)" "$left" "$(e2e_ini_value "$ini" Layout Left)"
+e2e_expect_eq "Left saved (beyond the right edge)" "$left" "$(e2e_ini_value "$ini" Layout Left)"

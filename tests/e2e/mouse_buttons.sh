@@ -28,17 +28,17 @@ other_button_then_space() {
     tempo=$(awk -v ms="$ms" 'BEGIN { printf "%.2f", 60000 / ms }')
     e2e_activate
     e2e_click $RES_X $RES_Y # resets, and leaves the focus on Button2
-    xdotool mousemove --window "$WID" "$x" "$y"
+    xdotool mousemove --window "$E2E_WID" "$x" "$y"
     e2e_tap_at space@0 "button$button@200" "space@$ms"
     sleep 1 # room for a help window or a stay-on-top switch to show
-    if help_shown; then fail "Space after button $button on $name showed the help window"; fi
+    if help_shown; then e2e_fail "Space after button $button on $name showed the help window"; fi
     e2e_has_state _NET_WM_STATE_ABOVE ||
-        fail "Space after button $button on $name switched stay-on-top off"
+        e2e_fail "Space after button $button on $name switched stay-on-top off"
     copied=$(e2e_click_for_clipboard $COPY_X $COPY_Y)
     [ "$copied" != "$previous_tempo" ] ||
-        fail "Space after button $button on $name did not tap: COPY still gives $copied"
+        e2e_fail "Space after button $button on $name did not tap: COPY still gives $copied"
     awk -v t="$copied" -v e="$tempo" 'BEGIN { exit !(t ~ /^[0-9]/ && t >= e / 1.8 && t <= e * 1.8) }' ||
-        fail "COPY after Space, button $button on $name, Space: '$copied', not within 1.8x of $tempo"
+        e2e_fail "COPY after Space, button $button on $name, Space: '$copied', not within 1.8x of $tempo"
     e2e_log "ok: COPY after Space, button $button on $name, Space ${ms} ms later = $copied (one tap: $tempo)"
     previous_tempo=$copied
 }
@@ -55,13 +55,13 @@ grid_red() { [ "$(red_dots)" -gt 0 ]; }
 grid_gone() { [ "$(red_dots)" -eq 0 ]; }
 expect_grid() {
     if [ "$2" = red ]; then
-        e2e_wait_until 5 grid_red || fail "no red grid on the display $1"
+        e2e_wait_until 5 grid_red || e2e_fail "no red grid on the display $1"
     else
-        e2e_wait_until 5 grid_gone || fail "the display keeps $(red_dots) red pixels $1"
+        e2e_wait_until 5 grid_gone || e2e_fail "the display keeps $(red_dots) red pixels $1"
     fi
     e2e_log "ok: the display's grid is $2 $1"
 }
-xdotool mousemove --window "$WID" $((COPY_X * E2E_SCALE)) $((COPY_Y * E2E_SCALE))
+xdotool mousemove --window "$E2E_WID" $((COPY_X * E2E_SCALE)) $((COPY_Y * E2E_SCALE))
 expect_grid "before any press" gone
 xdotool mousedown 1
 expect_grid "with the left button held on COPY" red
@@ -78,4 +78,4 @@ expect_grid "after a right click that follows" gone
 
 e2e_close
 e2e_wait_exit 10
-expect_eq "exit status" 0 "$APP_STATUS"
+e2e_expect_eq "exit status" 0 "$E2E_APP_STATUS"
