@@ -14,8 +14,8 @@ chmod 0444 "$ini"
 cp -p "$ini" "$E2E_TMP/original.ini"
 
 e2e_launch "$exe"
-e2e_geometry
-e2e_expect_eq "frame position read from the read-only file" "250,150" "$FRAME_X,$FRAME_Y"
+read -r left top _ _ < <(e2e_frame_geometry)
+e2e_expect_eq "frame position read from the read-only file" "250,150" "$left,$top"
 xdotool windowmove --sync "$E2E_WID" 300 200 >/dev/null 2>&1 || true # a change that cannot be saved
 e2e_close
 e2e_expect_save_error "$ini"

@@ -53,7 +53,7 @@ close_and_settle() {
     e2e_close
     local deadline=$(($(e2e_now_ms) + 10000))
     while kill -0 "$E2E_APP_PID" 2>/dev/null; do
-        if e2e_wait_box 1; then
+        if e2e_wait_box 1 >/dev/null; then
             e2e_expect_save_error "$ini"
             OUTCOME="error reported"
             return
@@ -64,15 +64,16 @@ close_and_settle() {
     OUTCOME="saved"
 }
 
-# The saved file holds the three keys with the values at the close.
+# The saved file holds the three keys with the values at the close (LEFT and TOP of the frame,
+# set by run_case).
 expect_saved_keys() {
     local count=$1
     e2e_expect_eq "saved TapParam" "$count" "$(e2e_ini_value "$ini" Tap TapParam)"
-    e2e_expect_eq "saved Top" "$FRAME_Y" "$(e2e_ini_value "$ini" Layout Top)"
-    e2e_expect_eq "saved Left" "$FRAME_X" "$(e2e_ini_value "$ini" Layout Left)"
+    e2e_expect_eq "saved Top" "$TOP" "$(e2e_ini_value "$ini" Layout Top)"
+    e2e_expect_eq "saved Left" "$LEFT" "$(e2e_ini_value "$ini" Layout Left)"
 }
 
-# run_case NAME MAKER EXPECTED-POSITION
+# run_case NAME MAKER EXPECTED-POSITION: sets OUTCOME, and LEFT and TOP where the frame opened.
 run_case() {
     local name=$1 maker=$2 position=$3 before
     rm -rf "$ini"
@@ -80,16 +81,16 @@ run_case() {
     [ -f "$ini" ] && [ ! -L "$ini" ] && cp "$ini" "$original"
     before=$(snapshot)
     e2e_launch "$exe"
-    e2e_geometry
+    read -r LEFT TOP _ _ < <(e2e_frame_geometry)
     case " $position " in
-        *" $FRAME_X,$FRAME_Y "*) e2e_log "ok: $name: window at $FRAME_X,$FRAME_Y" ;;
-        *) e2e_fail "$name: window at $FRAME_X,$FRAME_Y, expected one of: $position" ;;
+        *" $LEFT,$TOP "*) e2e_log "ok: $name: window at $LEFT,$TOP" ;;
+        *) e2e_fail "$name: window at $LEFT,$TOP, expected one of: $position" ;;
     esac
     close_and_settle
     e2e_log "$name: start-up ${E2E_STARTUP_MS} ms, close: $OUTCOME"
     local row=$OUTCOME
     [ "$OUTCOME" = saved ] && row="saved, TapParam=$(e2e_ini_value "$ini" Tap TapParam)"
-    printf '| %s | %d | %s | %s |\n' "$name" "$E2E_STARTUP_MS" "$FRAME_X,$FRAME_Y" "$row" >>"$times"
+    printf '| %s | %d | %s | %s |\n' "$name" "$E2E_STARTUP_MS" "$LEFT,$TOP" "$row" >>"$times"
     if [ "$OUTCOME" = "error reported" ]; then
         e2e_expect_eq "$name: the file after the reported error" "$before" "$(snapshot)"
     fi
@@ -111,7 +112,7 @@ if [ "$OUTCOME" = saved ]; then
     grep -aqx '; marker: hand-written' "$ini" || e2e_fail "NUL bytes: the marker line was lost"
     e2e_expect_eq "NUL bytes: NUL bytes kept" "$(tr -cd '\0' <"$original" | wc -c)" "$(tr -cd '\0' <"$ini" | wc -c)"
     # The count stands before the Layout keys: a reader that got the position got the count too.
-    if [ "$FRAME_X,$FRAME_Y" = "400,300" ]; then expect_saved_keys 9; else expect_saved_keys 6; fi
+    if [ "$LEFT,$TOP" = "400,300" ]; then expect_saved_keys 9; else expect_saved_keys 6; fi
 fi
 
 run_case "a 1 MB line" make_long_line "400,300"

@@ -16,12 +16,12 @@ cmake --install "$build" --prefix "$user_prefix" >"$E2E_TMP/install-user.log" ||
     e2e_fail "cmake --install into $user_prefix failed: $(tail -n 5 "$E2E_TMP/install-user.log")"
 [ -x "$user_prefix/bin/ritmova" ] || e2e_fail "no executable at $user_prefix/bin/ritmova after the install"
 e2e_launch "$user_prefix/bin/ritmova"
-e2e_geometry
+read -r left top _ _ < <(e2e_frame_geometry)
 e2e_close
 e2e_wait_exit 10
 e2e_expect_eq "exit status" 0 "$E2E_APP_STATUS"
 e2e_expect_eq "tap.ini beside the per-user install" \
-    "$(printf '[Tap]\nTapParam=6\n[Layout]\nTop=%s\nLeft=%s' "$FRAME_Y" "$FRAME_X")" \
+    "$(printf '[Tap]\nTapParam=6\n[Layout]\nTop=%s\nLeft=%s' "$top" "$left")" \
     "$(e2e_ini_lines "$user_prefix/bin/tap.ini")"
 
 # System-wide: the prefix belongs to root and the program runs as an ordinary user, so the

@@ -32,6 +32,11 @@ E2E_STARTUP_MS=""   # milliseconds from the launch to the visible main window
 E2E_WID=""          # the id of the program's main window
 E2E_RUN_AS=()       # command prefix that runs the program (and its accessibility bus) as another user
 
+# Where the tests click (CONTROL_<NAME>="X Y", see e2e_click) and what they read off the screen
+# (AREA_<NAME>="X Y W H", see e2e_count_colour).
+# shellcheck source=controls.sh
+source "$(dirname "${BASH_SOURCE[0]}")/controls.sh"
+
 e2e_log() { printf '[e2e %s] %s\n' "$(date +%T.%3N)" "$*" >&2; }
 
 e2e_fail() {
@@ -153,6 +158,11 @@ e2e_windows_titled() {
     xdotool search --onlyvisible --name "^$(e2e_regex_quote "$1")\$" 2>/dev/null || true
 }
 
+# The id of the help window ("frmHelp") while it is shown; nothing while it is hidden.
+e2e_help_window() { e2e_windows_titled frmHelp | head -n 1; }
+e2e_help_shown() { [ -n "$(e2e_help_window)" ]; }
+e2e_help_hidden() { [ -z "$(e2e_help_window)" ]; }
+
 # e2e_launch EXECUTABLE: starts the program (as E2E_RUN_AS says) from a working folder that is
 # not its own, and waits up to 20 s for its main window. Sets E2E_APP_PID, E2E_WID and
 # E2E_STARTUP_MS: the program runs in the background of the test's shell, which keeps them.
@@ -253,22 +263,41 @@ e2e_worked_example() {
     e2e_tap_at space@0 space@500 space@1000 space@1400 space@1800 space@2200 space@2600
 }
 
-# e2e_click X Y [BUTTON]: a real click at client coordinates of the main window (at scale 1).
+# e2e_control_point CONTROL: where a user clicks CONTROL (a name of controls.sh: LED, COPY, ...),
+# as "X Y" in client coordinates of the main window at the program's scale.
+e2e_control_point() {
+    local name="CONTROL_$1" x y
+    [ -n "${!name:-}" ] || e2e_fail "no control '$1' in controls.sh"
+    read -r x y <<<"${!name}"
+    echo "$((x * E2E_SCALE)) $((y * E2E_SCALE))"
+}
+
+# e2e_point CONTROL: moves the pointer onto CONTROL without a click.
+e2e_point() {
+    local point x y
+    point=$(e2e_control_point "$1") || exit 1
+    read -r x y <<<"$point"
+    xdotool mousemove --window "$E2E_WID" "$x" "$y"
+}
+
+# e2e_click CONTROL [BUTTON]: a real click on CONTROL, with the left button unless BUTTON says.
 e2e_click() {
-    local x=$(($1 * E2E_SCALE)) y=$(($2 * E2E_SCALE)) button=${3:-1}
+    local point x y button=${2:-1}
+    point=$(e2e_control_point "$1") || exit 1
+    read -r x y <<<"$point"
     xdotool mousemove --window "$E2E_WID" "$x" "$y" click --delay 0 "$button"
 }
 
 # The clipboard's text, as another program sees it.
 e2e_clipboard() { timeout 5 xclip -o -selection clipboard 2>/dev/null || true; }
 
-# e2e_click_for_clipboard X Y: clicks a control that copies, and prints the clipboard once the
+# e2e_click_for_clipboard CONTROL: clicks a control that copies, and prints the clipboard once the
 # program has taken it over. A placeholder owned by xclip (which ends when it loses the
 # clipboard) tells the new text from an old one; no new text within 5 s fails.
 readonly E2E_CLIPBOARD_PLACEHOLDER="(nothing copied yet)"
 e2e_click_for_clipboard() {
     e2e_clipboard_placeholder
-    e2e_click "$1" "$2"
+    e2e_click "$1"
     e2e_wait_until 5 e2e_clipboard_replaced || e2e_fail "nothing was copied within 5 s of the click"
     e2e_clipboard
 }
@@ -286,22 +315,25 @@ e2e_clipboard_replaced() {
     [ -n "$text" ] && [ "$text" != "$E2E_CLIPBOARD_PLACEHOLDER" ]
 }
 
-# e2e_geometry [WID]: sets CLIENT_X CLIENT_Y CLIENT_W CLIENT_H (absolute, client area) and
-# FRAME_X FRAME_Y FRAME_W FRAME_H (the outer frame that the window manager draws around it).
-e2e_geometry() {
-    local id=${1:-$E2E_WID} info extents
+# e2e_client_geometry [WID]: the client area of the window as "X Y W H", X and Y absolute.
+e2e_client_geometry() {
+    local id=${1:-$E2E_WID} info
     info=$(xwininfo -id "$id") || e2e_fail "xwininfo could not read window $id"
-    CLIENT_X=$(awk -F: '/Absolute upper-left X/ {print $2 + 0}' <<<"$info")
-    CLIENT_Y=$(awk -F: '/Absolute upper-left Y/ {print $2 + 0}' <<<"$info")
-    CLIENT_W=$(awk -F: '/^ *Width:/ {print $2 + 0}' <<<"$info")
-    CLIENT_H=$(awk -F: '/^ *Height:/ {print $2 + 0}' <<<"$info")
-    extents=$(xprop -id "$id" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' ')
-    [ -n "$extents" ] || extents="0,0,0,0"
-    IFS=, read -r EXT_L EXT_R EXT_T EXT_B <<<"$extents"
-    FRAME_X=$((CLIENT_X - EXT_L))
-    FRAME_Y=$((CLIENT_Y - EXT_T))
-    FRAME_W=$((CLIENT_W + EXT_L + EXT_R))
-    FRAME_H=$((CLIENT_H + EXT_T + EXT_B))
+    awk -F: '/Absolute upper-left X/ {x = $2 + 0} /Absolute upper-left Y/ {y = $2 + 0}
+             /^ *Width:/ {w = $2 + 0} /^ *Height:/ {h = $2 + 0} END {print x, y, w, h}' <<<"$info"
+}
+
+# e2e_frame_geometry [WID]: the outer frame that the window manager draws around the window,
+# as "X Y W H" (X and Y are what tap.ini calls Left and Top).
+e2e_frame_geometry() {
+    local id=${1:-$E2E_WID} client extents
+    client=$(e2e_client_geometry "$id") || exit 1
+    extents=$(xprop -id "$id" _NET_FRAME_EXTENTS) || e2e_fail "xprop could not read window $id"
+    extents=$(sed -n 's/.*= *//p' <<<"$extents" | tr -d ' ')
+    # _NET_FRAME_EXTENTS is left, right, top, bottom; none means no frame.
+    awk -v extents="${extents:-0,0,0,0}" '{
+        split(extents, e, ",")
+        print $1 - e[1], $2 - e[3], $3 + e[1] + e[2], $4 + e[3] + e[4] }' <<<"$client"
 }
 
 # e2e_wm_atoms PROPERTY [WID]: the atoms of an atom-list property, one per line.
@@ -326,25 +358,25 @@ e2e_expect_state() {
 }
 e2e_lacks_state() { ! e2e_has_state "$1"; }
 
-# Waits up to SECONDS for a visible window of the program other than the main window (a message
-# box); sets BOX_WID and BOX_TITLE.
+# e2e_wait_box SECONDS: waits up to SECONDS for a visible window of the program other than the
+# main window (a message box) and prints its id; fails (status 1) when none comes.
 e2e_wait_box() {
     local limit=$1 deadline id
     deadline=$(($(e2e_now_ms) + limit * 1000))
-    BOX_WID=""
-    while [ -z "$BOX_WID" ]; do
+    while :; do
         for id in $(xdotool search --onlyvisible --pid "$E2E_APP_PID" 2>/dev/null || true); do
-            [ "$id" != "$E2E_WID" ] && BOX_WID=$id && break
+            [ "$id" != "$E2E_WID" ] && echo "$id" && return 0
         done
-        [ -n "$BOX_WID" ] && break
         [ "$(e2e_now_ms)" -lt "$deadline" ] || return 1
         kill -0 "$E2E_APP_PID" 2>/dev/null || return 1
         sleep 0.05
     done
-    BOX_TITLE=$(xdotool getwindowname "$BOX_WID" 2>/dev/null || true)
 }
 
-# The texts of the message box BOX_WID as its accessibility tree gives them, one per line
+# The title of window WID; empty when it has gone.
+e2e_window_title() { xdotool getwindowname "$1" 2>/dev/null || true; }
+
+# The texts of the message box as its accessibility tree gives them, one per line
 # (needs e2e_start_a11y before the launch).
 e2e_box_text() {
     e2e_a11y_tree | awk -F' [|] ' '
@@ -357,14 +389,15 @@ e2e_box_text() {
 # e2e_expect_save_error PATH: the message box that the close brings says "Unable to write to
 # PATH."; Return dismisses it and the program then ends.
 e2e_expect_save_error() {
-    local text
-    e2e_wait_box 10 || e2e_fail "no message box within 10 s of the close"
+    local box title text
+    box=$(e2e_wait_box 10) || e2e_fail "no message box within 10 s of the close"
+    title=$(e2e_window_title "$box")
     text=$(e2e_box_text)
-    e2e_log "message box '$BOX_TITLE': $(paste -sd'|' <<<"$text")"
+    e2e_log "message box '$title': $(paste -sd'|' <<<"$text")"
     grep -qxF "Unable to write to $1." <<<"$text" ||
         e2e_fail "the message box does not say 'Unable to write to $1.'"
     e2e_log "ok: the message box says 'Unable to write to $1.'"
-    e2e_activate "$BOX_WID"
+    e2e_activate "$box"
     e2e_keys Return
     e2e_wait_exit 10
 }
@@ -372,21 +405,25 @@ e2e_expect_save_error() {
 # e2e_screenshot FILE [WID]: the window with its frame, as a PNG.
 e2e_screenshot() {
     e2e_require import
-    local file=$1
-    e2e_geometry "${2:-$E2E_WID}"
+    local file=$1 frame x y w h
+    frame=$(e2e_frame_geometry "${2:-$E2E_WID}") || exit 1
+    read -r x y w h <<<"$frame"
     mkdir -p "$(dirname "$file")"
-    import -silent -window root -crop "${FRAME_W}x${FRAME_H}+${FRAME_X}+${FRAME_Y}" +repage "$file" ||
+    import -silent -window root -crop "${w}x${h}+${x}+${y}" +repage "$file" ||
         e2e_fail "could not take a screenshot into $file"
-    e2e_log "screenshot ${FRAME_W}x${FRAME_H} saved as $file"
+    e2e_log "screenshot ${w}x${h} saved as $file"
 }
 
-# e2e_count_colour X Y W H HEX: how many pixels of that client rectangle (at scale 1) show the
-# colour #HEX on the screen.
+# e2e_count_colour AREA HEX: how many pixels of AREA (a name of controls.sh: LED) show the colour
+# #HEX on the screen.
 e2e_count_colour() {
-    e2e_geometry
-    local s=$E2E_SCALE
-    import -silent -window root -crop "$(($3 * s))x$(($4 * s))+$((CLIENT_X + $1 * s))+$((CLIENT_Y + $2 * s))" \
-        +repage -depth 8 txt:- | grep -ci " #$5 " || true
+    local name="AREA_$1" client cx cy x y w h s=$E2E_SCALE
+    [ -n "${!name:-}" ] || e2e_fail "no area '$1' in controls.sh"
+    read -r x y w h <<<"${!name}"
+    client=$(e2e_client_geometry) || exit 1
+    read -r cx cy _ _ <<<"$client"
+    import -silent -window root -crop "$((w * s))x$((h * s))+$((cx + x * s))+$((cy + y * s))" \
+        +repage -depth 8 txt:- | grep -ci " #$2 " || true
 }
 
 # The lines of an INI file that carry content (blank lines dropped, line ends normalised).
@@ -482,8 +519,8 @@ e2e_green_outline() {
 }
 e2e_window_drawn() { [ -n "$(e2e_green_outline)" ]; }
 
-# Waits up to 20 s for the program's window to be drawn on the compositor's output; sets
-# GREEN_X GREEN_Y, the top-left corner of the light green outline on the parent display.
+# Waits up to 20 s for the program's window to be drawn on the compositor's output; prints
+# "X Y", the top-left corner of the light green outline on the parent display.
 e2e_wait_drawn() {
     local outline
     e2e_wait_until 20 e2e_window_drawn || {
@@ -491,10 +528,9 @@ e2e_wait_drawn() {
         e2e_fail "no window of the program drawn within 20 s"
     }
     outline=$(e2e_green_outline)
-    GREEN_X=$(sed 's/^[^+-]*\([+-][0-9]*\)\([+-][0-9]*\)$/\1/' <<<"$outline")
-    GREEN_Y=$(sed 's/^[^+-]*\([+-][0-9]*\)\([+-][0-9]*\)$/\2/' <<<"$outline")
-    GREEN_X=$((GREEN_X)) GREEN_Y=$((GREEN_Y))
     e2e_log "window drawn: light green outline $outline"
+    # WxH+X+Y, where X and Y may also come with a minus.
+    sed 's/^[^+-]*\([+-][0-9]*\)\([+-][0-9]*\)$/\1 \2/' <<<"$outline" | awk '{ print $1 + 0, $2 + 0 }'
 }
 
 # Closes the window by a real click on the close box in its title bar, whether weston's window
@@ -503,12 +539,13 @@ e2e_wait_drawn() {
 # pointer arrives may only activate the window, so the click is repeated, four times at most,
 # each time where the window is drawn then.
 e2e_click_close_box() {
-    local attempt
+    local attempt corner x y
     for attempt in 1 2 3 4; do
-        e2e_wait_drawn
+        corner=$(e2e_wait_drawn) || exit 1
+        read -r x y <<<"$corner"
         # Moved twice: weston may miss the first motion into its output.
-        DISPLAY=$E2E_PARENT_DISPLAY xdotool mousemove $((GREEN_X + 346)) $((GREEN_Y - 21)) \
-            sleep 0.1 mousemove $((GREEN_X + 347)) $((GREEN_Y - 21))
+        DISPLAY=$E2E_PARENT_DISPLAY xdotool mousemove $((x + 346)) $((y - 21)) \
+            sleep 0.1 mousemove $((x + 347)) $((y - 21))
         sleep 0.3
         DISPLAY=$E2E_PARENT_DISPLAY xdotool click 1
         e2e_wait_until 2 e2e_not_running "$E2E_APP_PID" && break
@@ -575,10 +612,11 @@ XORG
 # as well as the best (a multiple of the pitch may match better when long and short rows
 # alternate). The rows are then the pitches from the first dark pixel row to the last.
 e2e_text_rows() {
-    e2e_geometry "$1"
-    local s=$E2E_SCALE
+    local client cx cy s=$E2E_SCALE
+    client=$(e2e_client_geometry "$1") || exit 1
+    read -r cx cy _ _ <<<"$client"
     import -silent -window root \
-        -crop "$(($4 * s))x$(($5 * s))+$((CLIENT_X + $2 * s))+$((CLIENT_Y + $3 * s))" +repage \
+        -crop "$(($4 * s))x$(($5 * s))+$((cx + $2 * s))+$((cy + $3 * s))" +repage \
         -colorspace Gray -depth 8 txt:- |
         awk -F'[,: ]+' -v shortest=$((8 * s)) -v longest=$((40 * s)) '
             match($0, /gray\([0-9.]+/) && substr($0, RSTART + 5, RLENGTH - 5) + 0 < 128 {

@@ -16,14 +16,16 @@ chmod 0755 "$E2E_TMP"
 readonly STORED='; kept by hand\n[Tap]\nTapParam=5\n[Layout]\nTop=150\nLeft=250\n'
 
 # save_moved EXECUTABLE X Y: starts the program, moves its window, closes it and waits until it
-# has ended; a message box instead (a failed save) fails the test.
+# has ended; a message box instead (a failed save) fails the test. Sets LEFT and TOP, where the
+# frame was at the close.
 save_moved() {
+    local box
     e2e_launch "$1"
     xdotool windowmove --sync "$E2E_WID" "$2" "$3" >/dev/null 2>&1 || true
-    e2e_geometry
+    read -r LEFT TOP _ _ < <(e2e_frame_geometry)
     e2e_close
-    if e2e_wait_box 5; then
-        e2e_fail "the close showed a message box '$BOX_TITLE' instead of saving"
+    if box=$(e2e_wait_box 5); then
+        e2e_fail "the close showed a message box '$(e2e_window_title "$box")' instead of saving"
     fi
     e2e_wait_exit 10
     e2e_expect_eq "exit status" 0 "$E2E_APP_STATUS"
@@ -32,7 +34,7 @@ save_moved() {
 # expect_saved INI: the file holds the window's last frame position and everything else it held.
 expect_saved() {
     e2e_expect_eq "tap.ini after the close" \
-        "$(printf '; kept by hand\n[Tap]\nTapParam=5\n[Layout]\nTop=%s\nLeft=%s' "$FRAME_Y" "$FRAME_X")" \
+        "$(printf '; kept by hand\n[Tap]\nTapParam=5\n[Layout]\nTop=%s\nLeft=%s' "$TOP" "$LEFT")" \
         "$(e2e_ini_lines "$1")"
     e2e_expect_eq "entries of $(dirname "$1")" "ritmova tap.ini" "$(ls -A "$(dirname "$1")" | paste -sd' ')"
 }

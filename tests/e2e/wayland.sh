@@ -52,7 +52,7 @@ for display in "" ":987"; do
     what="Wayland alone, DISPLAY='$display'"
     store_ini 60 -37 1234
     e2e_launch_in_session "$exe" "$display"
-    e2e_wait_drawn
+    e2e_wait_drawn >/dev/null # its corner is not needed here
     if DISPLAY=$E2E_XWAYLAND_DISPLAY xdotool search --pid "$E2E_APP_PID" >/dev/null 2>&1; then
         e2e_fail "$what: the program made an X11 window"
     fi

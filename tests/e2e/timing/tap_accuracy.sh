@@ -20,7 +20,6 @@ printf '[Tap]\nTapParam=16\n' >"$(dirname "$exe")/tap.ini"
 e2e_launch "$exe"
 e2e_activate
 
-readonly COPY_X=226 COPY_Y=151 RES_X=294 RES_Y=151
 # Where allowed, the driver runs at a real-time priority, so that its presses leave on time
 # even on a busy machine (the program keeps its normal priority).
 realtime=()
@@ -47,7 +46,7 @@ within() { awk -v t="$1" 'BEGIN { exit !(t >= 119.97 && t <= 120.03) }'; }
 # On a busy machine the driver or the server itself can stamp a press a few ms off; such a run
 # says nothing about the program, so it is tapped again (three tries at most).
 for attempt in 1 2 3; do
-    e2e_click $RES_X $RES_Y
+    e2e_click RES
     tap_once
     [ "$STAMPED" = unknown ] || within "$STAMPED" && break
     [ "$attempt" -lt 3 ] || e2e_fail "the X server stamped the presses off 500 ms in three runs ($STAMPED bpm): the machine is too busy for this test"
@@ -56,7 +55,7 @@ done
 
 sleep 0.1
 # A placeholder on the clipboard first, so that a COPY that does nothing cannot pass.
-copied=$(e2e_click_for_clipboard $COPY_X $COPY_Y)
+copied=$(e2e_click_for_clipboard COPY)
 [[ "$copied" =~ ^[0-9]{1,3}(\.[0-9]{1,2})?$ ]] || e2e_fail "COPY gave '$copied', not ###.##"
 within "$copied" ||
     e2e_fail "$mode: COPY gave $copied after 17 taps 500 ms apart, expected 120 +- 0.03 (the server's stamps give $STAMPED)"
