@@ -19,7 +19,7 @@ fields=$(awk -F' [|] ' '{ for (i = 2; i <= NF; i++) print $i }' <<<"$tree")
 # The display's text (or a value of 120), the box's text (or a value of 500).
 for shown in '120(\.0+)?' '500( ms)?'; do
     grep -xE "$shown" <<<"$fields" >/dev/null ||
-        fail "no accessible object carries what the window shows: '$shown'"
+        e2e_fail "no accessible object carries what the window shows: '$shown'"
     e2e_log "ok: a screen reader can read /$shown/: $(grep -xE "$shown" <<<"$fields" | head -n 1)"
 done
 e2e_close

@@ -10,37 +10,37 @@ ini="$(dirname "$exe")/tap.ini"
 printf '[Tap]\nTapParam=4\n' >"$ini"
 e2e_launch "$exe"
 
-expect_eq "window title" "$RITMOVA_TITLE" "$(xdotool getwindowname "$WID")"
-e2e_geometry
-expect_eq "client size" "365x198" "${CLIENT_W}x${CLIENT_H}"
+e2e_expect_eq "window title" "$E2E_MAIN_TITLE" "$(e2e_window_title "$E2E_WID")"
+read -r _ _ width height < <(e2e_client_geometry)
+e2e_expect_eq "client size" "365x198" "${width}x${height}"
 # No Layout section: the outer frame opens at the default Left 200, Top 100.
-expect_eq "frame position (Left,Top) without a Layout section" "200,100" "$FRAME_X,$FRAME_Y"
+read -r left top _ _ < <(e2e_frame_geometry)
+e2e_expect_eq "frame position (Left,Top) without a Layout section" "200,100" "$left,$top"
 e2e_expect_state _NET_WM_STATE_ABOVE yes
 
 # The window manager may move and close it but neither resize nor maximise it...
 actions=$(e2e_wm_atoms _NET_WM_ALLOWED_ACTIONS | paste -sd' ')
 e2e_log "allowed actions: $actions"
 for forbidden in _NET_WM_ACTION_MAXIMIZE_HORZ _NET_WM_ACTION_MAXIMIZE_VERT _NET_WM_ACTION_RESIZE; do
-    case " $actions " in *" $forbidden "*) fail "the window allows $forbidden: $actions" ;; esac
+    case " $actions " in *" $forbidden "*) e2e_fail "the window allows $forbidden: $actions" ;; esac
 done
-case " $actions " in *" _NET_WM_ACTION_CLOSE "*) ;; *) fail "the window cannot be closed: $actions" ;; esac
+case " $actions " in *" _NET_WM_ACTION_CLOSE "*) ;; *) e2e_fail "the window cannot be closed: $actions" ;; esac
 # ...and the window asks for no minimise or maximise button (openbox keeps minimising possible
 # through its own menu whatever a window asks, so _MOTIF_WM_HINTS is where the request shows).
-motif=$(xprop -id "$WID" _MOTIF_WM_HINTS | sed -n 's/^[^=]*= *//p')
+motif=$(xprop -id "$E2E_WID" _MOTIF_WM_HINTS | sed -n 's/^[^=]*= *//p')
 e2e_log "_MOTIF_WM_HINTS: $motif"
 IFS=', ' read -r mwm_flags _ mwm_decorations _ <<<"$motif"
-(( mwm_flags & 2 )) || fail "the window leaves its title-bar buttons to the window manager: '$motif'"
+(( mwm_flags & 2 )) || e2e_fail "the window leaves its title-bar buttons to the window manager: '$motif'"
 # Decoration bits: 1 all (the listed ones are then taken away), 32 minimise, 64 maximise.
 if (( mwm_decorations & 1 )); then
-    (( (mwm_decorations & 96) == 96 )) || fail "minimise or maximise button asked for: '$motif'"
+    (( (mwm_decorations & 96) == 96 )) || e2e_fail "minimise or maximise button asked for: '$motif'"
 else
-    (( (mwm_decorations & 96) == 0 )) || fail "minimise or maximise button asked for: '$motif'"
+    (( (mwm_decorations & 96) == 0 )) || e2e_fail "minimise or maximise button asked for: '$motif'"
 fi
 e2e_log "ok: no minimise or maximise button asked for"
 
 # COPY before any tap copies the start tempo.
-readonly COPY_X=226 COPY_Y=151 CB1_X=114 CB1_Y=159
-expect_eq "clipboard after COPY at start" "120" "$(e2e_click_for_clipboard $COPY_X $COPY_Y)"
+e2e_expect_eq "clipboard after COPY at start" "120" "$(e2e_click_for_clipboard COPY)"
 
 # The worked example with the averaging count 4: taps at 0, 500, 1000, 1400, 1800, 2200 and
 # 2600 ms, sent by xtap on the monotonic clock. A busy machine still delivers a press a few
@@ -53,15 +53,15 @@ expect_eq "clipboard after COPY at start" "120" "$(e2e_click_for_clipboard $COPY
 # lower, and a window that kept a 500 ms interval at least 7 bpm lower.
 e2e_watch_keys
 e2e_worked_example
-copied=$(e2e_click_for_clipboard $COPY_X $COPY_Y)
+copied=$(e2e_click_for_clipboard COPY)
 times=$(e2e_key_press_times space | paste -sd' ')
 intervals=$(awk '{ for (i = 2; i <= NF; i++) printf "%d ", $i - $(i - 1) }' <<<"$times")
 e2e_log "intervals between the presses as the X server stamped them: $intervals"
-expect_eq "number of intervals" 6 "$(wc -w <<<"$intervals")"
+e2e_expect_eq "number of intervals" 6 "$(wc -w <<<"$intervals")"
 expected=$(awk '{ for (i = 3; i <= 6; i++) sum += 60000 / $i; printf "%.2f", sum / 4 }' <<<"$intervals")
-[[ "$copied" =~ ^[0-9]{1,3}(\.[0-9]{1,2})?$ ]] || fail "COPY after the taps gave '$copied', not ###.##"
+[[ "$copied" =~ ^[0-9]{1,3}(\.[0-9]{1,2})?$ ]] || e2e_fail "COPY after the taps gave '$copied', not ###.##"
 awk -v t="$copied" -v e="$expected" 'BEGIN { d = t - e; exit !(d >= -0.75 && d <= 0.75) }' ||
-    fail "COPY after the worked example gave $copied; those intervals make $expected (+-0.75)"
+    e2e_fail "COPY after the worked example gave $copied; those intervals make $expected (+-0.75)"
 e2e_log "ok: COPY after the worked example gave $copied; the stamped intervals make $expected (exact 400 ms steps make 150)"
 
 # Presses of the right and the middle button on the display tap too: after Res, one interval of
@@ -69,27 +69,26 @@ e2e_log "ok: COPY after the worked example gave $copied; the stamped intervals m
 # gives them to one client only) and a single interval has no neighbour to cancel a late
 # handling, so we accept 100 +- 2.5 bpm (600 +- 15 ms): far from the 150 that stays shown when a
 # press does not tap.
-readonly RES_X=294 RES_Y=151 LED_X=182 LED_Y=36
-e2e_click $RES_X $RES_Y
-xdotool mousemove --window "$WID" $LED_X $LED_Y
+e2e_click RES
+e2e_point LED
 e2e_tap_at button3@0 button2@600
-copied=$(e2e_click_for_clipboard $COPY_X $COPY_Y)
+copied=$(e2e_click_for_clipboard COPY)
 awk -v t="$copied" 'BEGIN { exit !(t >= 97.5 && t <= 102.5) }' ||
-    fail "COPY after two presses on the display 600 ms apart gave '$copied', expected 100 +- 2.5"
+    e2e_fail "COPY after two presses on the display 600 ms apart gave '$copied', expected 100 +- 2.5"
 e2e_log "ok: COPY after right and middle presses on the display 600 ms apart gave $copied"
 
 # Stay On Top: unticking leaves the topmost band, ticking returns to it; the window is the same.
-e2e_click $CB1_X $CB1_Y
+e2e_click ONTOP
 e2e_expect_state _NET_WM_STATE_ABOVE no
-expect_eq "window ids after unticking Stay On Top" "$WID" "$(e2e_windows_titled "$RITMOVA_TITLE" | paste -sd' ')"
-e2e_click $CB1_X $CB1_Y
+e2e_expect_eq "window ids after unticking Stay On Top" "$E2E_WID" "$(e2e_windows_titled "$E2E_MAIN_TITLE" | paste -sd' ')"
+e2e_click ONTOP
 e2e_expect_state _NET_WM_STATE_ABOVE yes
-expect_eq "window ids after ticking Stay On Top" "$WID" "$(e2e_windows_titled "$RITMOVA_TITLE" | paste -sd' ')"
+e2e_expect_eq "window ids after ticking Stay On Top" "$E2E_WID" "$(e2e_windows_titled "$E2E_MAIN_TITLE" | paste -sd' ')"
 
-e2e_geometry
+read -r left top _ _ < <(e2e_frame_geometry)
 e2e_close
 e2e_wait_exit 10
-expect_eq "exit status" 0 "$APP_STATUS"
-expect_eq "tap.ini after the close" \
-    "$(printf '[Tap]\nTapParam=4\n[Layout]\nTop=%s\nLeft=%s' "$FRAME_Y" "$FRAME_X")" \
+e2e_expect_eq "exit status" 0 "$E2E_APP_STATUS"
+e2e_expect_eq "tap.ini after the close" \
+    "$(printf '[Tap]\nTapParam=4\n[Layout]\nTop=%s\nLeft=%s' "$top" "$left")" \
     "$(e2e_ini_lines "$ini")"

@@ -14,10 +14,10 @@ chmod 0444 "$ini"
 cp -p "$ini" "$E2E_TMP/original.ini"
 
 e2e_launch "$exe"
-e2e_geometry
-expect_eq "frame position read from the read-only file" "250,150" "$FRAME_X,$FRAME_Y"
-xdotool windowmove --sync "$WID" 300 200 >/dev/null 2>&1 || true # a change that cannot be saved
+read -r left top _ _ < <(e2e_frame_geometry)
+e2e_expect_eq "frame position read from the read-only file" "250,150" "$left,$top"
+xdotool windowmove --sync "$E2E_WID" 300 200 >/dev/null 2>&1 || true # a change that cannot be saved
 e2e_close
 e2e_expect_save_error "$ini"
-cmp "$E2E_TMP/original.ini" "$ini" || fail "tap.ini changed: $(e2e_ini_lines "$ini" | paste -sd'|')"
+cmp "$E2E_TMP/original.ini" "$ini" || e2e_fail "tap.ini changed: $(e2e_ini_lines "$ini" | paste -sd'|')"
 e2e_log "ok: tap.ini is byte-identical"

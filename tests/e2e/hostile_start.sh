@@ -51,28 +51,29 @@ snapshot() {
 # The close either saved or reported the error; sets OUTCOME to "saved" or "error reported".
 close_and_settle() {
     e2e_close
-    local deadline=$(($(now_ms) + 10000))
-    while kill -0 "$APP_PID" 2>/dev/null; do
-        if e2e_wait_box 1; then
+    local deadline=$(($(e2e_now_ms) + 10000))
+    while kill -0 "$E2E_APP_PID" 2>/dev/null; do
+        if e2e_wait_box 1 >/dev/null; then
             e2e_expect_save_error "$ini"
             OUTCOME="error reported"
             return
         fi
-        [ "$(now_ms)" -lt "$deadline" ] || fail "no exit and no message box within 10 s of the close"
+        [ "$(e2e_now_ms)" -lt "$deadline" ] || e2e_fail "no exit and no message box within 10 s of the close"
     done
     e2e_wait_exit 1
     OUTCOME="saved"
 }
 
-# The saved file holds the three keys with the values at the close.
+# The saved file holds the three keys with the values at the close (LEFT and TOP of the frame,
+# set by run_case).
 expect_saved_keys() {
     local count=$1
-    expect_eq "saved TapParam" "$count" "$(e2e_ini_value "$ini" Tap TapParam)"
-    expect_eq "saved Top" "$FRAME_Y" "$(e2e_ini_value "$ini" Layout Top)"
-    expect_eq "saved Left" "$FRAME_X" "$(e2e_ini_value "$ini" Layout Left)"
+    e2e_expect_eq "saved TapParam" "$count" "$(e2e_ini_value "$ini" Tap TapParam)"
+    e2e_expect_eq "saved Top" "$TOP" "$(e2e_ini_value "$ini" Layout Top)"
+    e2e_expect_eq "saved Left" "$LEFT" "$(e2e_ini_value "$ini" Layout Left)"
 }
 
-# run_case NAME MAKER EXPECTED-POSITION
+# run_case NAME MAKER EXPECTED-POSITION: sets OUTCOME, and LEFT and TOP where the frame opened.
 run_case() {
     local name=$1 maker=$2 position=$3 before
     rm -rf "$ini"
@@ -80,65 +81,65 @@ run_case() {
     [ -f "$ini" ] && [ ! -L "$ini" ] && cp "$ini" "$original"
     before=$(snapshot)
     e2e_launch "$exe"
-    e2e_geometry
+    read -r LEFT TOP _ _ < <(e2e_frame_geometry)
     case " $position " in
-        *" $FRAME_X,$FRAME_Y "*) e2e_log "ok: $name: window at $FRAME_X,$FRAME_Y" ;;
-        *) fail "$name: window at $FRAME_X,$FRAME_Y, expected one of: $position" ;;
+        *" $LEFT,$TOP "*) e2e_log "ok: $name: window at $LEFT,$TOP" ;;
+        *) e2e_fail "$name: window at $LEFT,$TOP, expected one of: $position" ;;
     esac
     close_and_settle
-    e2e_log "$name: start-up ${STARTUP_MS} ms, close: $OUTCOME"
+    e2e_log "$name: start-up ${E2E_STARTUP_MS} ms, close: $OUTCOME"
     local row=$OUTCOME
     [ "$OUTCOME" = saved ] && row="saved, TapParam=$(e2e_ini_value "$ini" Tap TapParam)"
-    printf '| %s | %d | %s | %s |\n' "$name" "$STARTUP_MS" "$FRAME_X,$FRAME_Y" "$row" >>"$times"
+    printf '| %s | %d | %s | %s |\n' "$name" "$E2E_STARTUP_MS" "$LEFT,$TOP" "$row" >>"$times"
     if [ "$OUTCOME" = "error reported" ]; then
-        expect_eq "$name: the file after the reported error" "$before" "$(snapshot)"
+        e2e_expect_eq "$name: the file after the reported error" "$before" "$(snapshot)"
     fi
 }
 
 run_case "no tap.ini (reference)" make_none "200,100"
-[ "$OUTCOME" = saved ] || fail "a plain first run could not save"
+[ "$OUTCOME" = saved ] || e2e_fail "a plain first run could not save"
 
 run_case "10 MB of random bytes" make_random "200,100"
 if [ "$OUTCOME" = saved ]; then
     cmp -n "$(stat -c %s "$original")" "$original" "$ini" ||
-        fail "the random bytes did not survive the save as the start of the file"
+        e2e_fail "the random bytes did not survive the save as the start of the file"
     expect_saved_keys 6
 fi
 
 # The remaining text files carry Top=300, Left=400 and TapParam=9 after the hostile part.
 run_case "NUL bytes" make_nul "400,300 200,100"
 if [ "$OUTCOME" = saved ]; then
-    grep -aqx '; marker: hand-written' "$ini" || fail "NUL bytes: the marker line was lost"
-    expect_eq "NUL bytes: NUL bytes kept" "$(tr -cd '\0' <"$original" | wc -c)" "$(tr -cd '\0' <"$ini" | wc -c)"
+    grep -aqx '; marker: hand-written' "$ini" || e2e_fail "NUL bytes: the marker line was lost"
+    e2e_expect_eq "NUL bytes: NUL bytes kept" "$(tr -cd '\0' <"$original" | wc -c)" "$(tr -cd '\0' <"$ini" | wc -c)"
     # The count stands before the Layout keys: a reader that got the position got the count too.
-    if [ "$FRAME_X,$FRAME_Y" = "400,300" ]; then expect_saved_keys 9; else expect_saved_keys 6; fi
+    if [ "$LEFT,$TOP" = "400,300" ]; then expect_saved_keys 9; else expect_saved_keys 6; fi
 fi
 
 run_case "a 1 MB line" make_long_line "400,300"
 if [ "$OUTCOME" = saved ]; then
-    grep -aqx '; marker: hand-written' "$ini" || fail "1 MB line: the marker line was lost"
-    expect_eq "1 MB line: the long line kept" 1 "$(awk 'length($0) == 1048581' "$ini" | wc -l)"
+    grep -aqx '; marker: hand-written' "$ini" || e2e_fail "1 MB line: the marker line was lost"
+    e2e_expect_eq "1 MB line: the long line kept" 1 "$(awk 'length($0) == 1048581' "$ini" | wc -l)"
     expect_saved_keys 9
 fi
 
 run_case "100 000 sections" make_sections "400,300"
 if [ "$OUTCOME" = saved ]; then
-    grep -aqx '; marker: hand-written' "$ini" || fail "100 000 sections: the marker line was lost"
-    expect_eq "100 000 sections: sections kept" 100000 "$(grep -c '^\[s[0-9]*\]$' "$ini")"
+    grep -aqx '; marker: hand-written' "$ini" || e2e_fail "100 000 sections: the marker line was lost"
+    e2e_expect_eq "100 000 sections: sections kept" 100000 "$(grep -c '^\[s[0-9]*\]$' "$ini")"
     expect_saved_keys 9
 fi
 
 run_case "tap.ini is a folder" make_folder "200,100"
-expect_eq "a folder in the file's place: the close" "error reported" "$OUTCOME"
+e2e_expect_eq "a folder in the file's place: the close" "error reported" "$OUTCOME"
 
 # A link stays a link: the save goes to the file it names, which can be created only where
 # its folder exists.
 run_case "a symbolic link into a missing folder" make_dangling "200,100"
-expect_eq "a link into a missing folder: the close" "error reported" "$OUTCOME"
+e2e_expect_eq "a link into a missing folder: the close" "error reported" "$OUTCOME"
 
 run_case "a symbolic link to a missing file" make_dangling_in_folder "200,100"
-expect_eq "a link to a missing file: the close" saved "$OUTCOME"
-[ -L "$ini" ] || fail "the symbolic link was replaced by the save"
+e2e_expect_eq "a link to a missing file: the close" saved "$OUTCOME"
+[ -L "$ini" ] || e2e_fail "the symbolic link was replaced by the save"
 expect_saved_keys 6
 e2e_log "ok: the link is still a link, and its target holds the keys"
 

@@ -13,15 +13,15 @@ e2e_start_a11y
 # Per user: an install into ~/.local saves its settings there.
 user_prefix="$HOME/.local"
 cmake --install "$build" --prefix "$user_prefix" >"$E2E_TMP/install-user.log" ||
-    fail "cmake --install into $user_prefix failed: $(tail -n 5 "$E2E_TMP/install-user.log")"
-[ -x "$user_prefix/bin/ritmova" ] || fail "no executable at $user_prefix/bin/ritmova after the install"
+    e2e_fail "cmake --install into $user_prefix failed: $(tail -n 5 "$E2E_TMP/install-user.log")"
+[ -x "$user_prefix/bin/ritmova" ] || e2e_fail "no executable at $user_prefix/bin/ritmova after the install"
 e2e_launch "$user_prefix/bin/ritmova"
-e2e_geometry
+read -r left top _ _ < <(e2e_frame_geometry)
 e2e_close
 e2e_wait_exit 10
-expect_eq "exit status" 0 "$APP_STATUS"
-expect_eq "tap.ini beside the per-user install" \
-    "$(printf '[Tap]\nTapParam=6\n[Layout]\nTop=%s\nLeft=%s' "$FRAME_Y" "$FRAME_X")" \
+e2e_expect_eq "exit status" 0 "$E2E_APP_STATUS"
+e2e_expect_eq "tap.ini beside the per-user install" \
+    "$(printf '[Tap]\nTapParam=6\n[Layout]\nTop=%s\nLeft=%s' "$top" "$left")" \
     "$(e2e_ini_lines "$user_prefix/bin/tap.ini")"
 
 # System-wide: the prefix belongs to root and the program runs as an ordinary user, so the
@@ -29,7 +29,7 @@ expect_eq "tap.ini beside the per-user install" \
 # prefix is simply made read-only for ourselves.
 system_prefix="$E2E_TMP/system"
 cmake --install "$build" --prefix "$system_prefix" >"$E2E_TMP/install-system.log" ||
-    fail "cmake --install into $system_prefix failed: $(tail -n 5 "$E2E_TMP/install-system.log")"
+    e2e_fail "cmake --install into $system_prefix failed: $(tail -n 5 "$E2E_TMP/install-system.log")"
 if [ "$(id -u)" -eq 0 ]; then
     e2e_require setpriv
     chmod 0755 "$E2E_TMP" # the ordinary user must reach the prefix and the a11y helper
@@ -49,4 +49,4 @@ fi
 e2e_launch "$system_prefix/bin/ritmova"
 e2e_close
 e2e_expect_save_error "$system_prefix/bin/tap.ini"
-[ ! -e "$system_prefix/bin/tap.ini" ] || fail "a tap.ini appeared in $system_prefix/bin"
+[ ! -e "$system_prefix/bin/tap.ini" ] || e2e_fail "a tap.ini appeared in $system_prefix/bin"

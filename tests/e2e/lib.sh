@@ -11,7 +11,7 @@
 
 set -euo pipefail
 
-readonly RITMOVA_TITLE="Orvex Ritmova free V1.0"
+readonly E2E_MAIN_TITLE="Orvex Ritmova free V1.0"
 readonly E2E_SKIP=77 # CTest's SKIP_RETURN_CODE: the tools are missing, nothing was tested
 
 E2E_TMP=$(mktemp -d /tmp/ritmova-e2e.XXXXXX)
@@ -20,28 +20,40 @@ export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 export HOME="$E2E_TMP/home"
 mkdir "$HOME"
-E2E_PIDS=()     # background processes started here, stopped in reverse order at exit
-E2E_SCALE=1     # QT_SCALE_FACTOR of the program; client coordinates are multiplied by it
-APP_PID=""      # the running program
-APP_STATUS=""   # its exit status once e2e_wait_exit has seen it end
-APP_LOG="$E2E_TMP/ritmova.log"
-STARTUP_MS=""   # milliseconds from the launch to the visible main window
-E2E_RUN_AS=()   # command prefix that runs the program (and its accessibility bus) as another user
+# The harness's state lives in E2E_ globals: what must outlast one call in the test's own shell
+# (the program that e2e_launch starts in the background, its window, its exit status that only
+# this shell can wait for). Helpers that only look something up print it on standard output.
+E2E_PIDS=()         # background processes started here, stopped in reverse order at exit
+E2E_SCALE=1         # QT_SCALE_FACTOR of the program; client coordinates are multiplied by it
+E2E_APP_PID=""      # the running program
+E2E_APP_STATUS=""   # its exit status once e2e_wait_exit has seen it end
+E2E_APP_LOG="$E2E_TMP/ritmova.log"
+E2E_STARTUP_MS=""   # milliseconds from the launch to the visible main window
+E2E_WID=""          # the id of the program's main window
+E2E_RUN_AS=()       # command prefix that runs the program (and its accessibility bus) as another user
+
+# Where the tests click (CONTROL_<NAME>="X Y", see e2e_click) and what they read off the screen
+# (AREA_<NAME>="X Y W H", see e2e_count_colour).
+# shellcheck source=controls.sh
+source "$(dirname "${BASH_SOURCE[0]}")/controls.sh"
 
 e2e_log() { printf '[e2e %s] %s\n' "$(date +%T.%3N)" "$*" >&2; }
 
-fail() {
+e2e_fail() {
     e2e_log "FAIL: $*"
-    if [ -s "$APP_LOG" ]; then
+    if [ -s "$E2E_APP_LOG" ]; then
         e2e_log "last lines of the program's output:"
-        tail -n 20 "$APP_LOG" >&2
+        tail -n 20 "$E2E_APP_LOG" >&2
     fi
     exit 1
 }
 
-# expect_eq WHAT EXPECTED ACTUAL
-expect_eq() {
-    [ "$2" = "$3" ] || fail "$1: expected '$2', saw '$3'"
+# The older name, still called by e2e_tap_at; it goes when that function is next rewritten.
+fail() { e2e_fail "$@"; }
+
+# e2e_expect_eq WHAT EXPECTED ACTUAL
+e2e_expect_eq() {
+    [ "$2" = "$3" ] || e2e_fail "$1: expected '$2', saw '$3'"
     e2e_log "ok: $1 = '$3'"
 }
 
@@ -106,7 +118,7 @@ e2e_wait_until() {
     done
 }
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
+e2e_now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 # Starts the private desktop of tests/e2e/xdesktop.sh (extra Xvfb arguments, e.g. -ac, are
 # passed on), waits until openbox manages its windows and points DISPLAY at it.
@@ -120,7 +132,7 @@ e2e_start_desktop() {
     # Three attempts of at most 20 s each.
     e2e_wait_until 65 e2e_desktop_ready "$desktop" || true
     grep -q '^:[0-9][0-9]*$' "$display_file" ||
-        fail "no private X server with openbox: $(tail -n 3 "$E2E_TMP/xdesktop.log")"
+        e2e_fail "no private X server with openbox: $(tail -n 3 "$E2E_TMP/xdesktop.log")"
     DISPLAY=$(head -n 1 "$display_file")
     export DISPLAY
     unset XAUTHORITY WAYLAND_DISPLAY
@@ -132,72 +144,79 @@ e2e_desktop_ready() { [ -s "$E2E_TMP/display" ] || ! kill -0 "$1" 2>/dev/null; }
 # Copies the executable into a fresh folder; prints the copy's path. tap.ini belongs beside it.
 e2e_copy_program() {
     local source=$1 folder=${2:-$E2E_TMP/app}
-    [ -x "$source" ] || fail "no executable at '$source'"
+    [ -x "$source" ] || e2e_fail "no executable at '$source'"
     mkdir -p "$folder"
     cp "$source" "$folder/ritmova"
     echo "$folder/ritmova"
 }
 
 # Escapes a literal text for xdotool's regular expressions.
-regex_quote() { printf '%s' "$1" | sed 's/[][\.*^$+?(){}|]/\\&/g'; }
+e2e_regex_quote() { printf '%s' "$1" | sed 's/[][\.*^$+?(){}|]/\\&/g'; }
 
 # The ids of the visible windows whose title is exactly TITLE.
 e2e_windows_titled() {
-    xdotool search --onlyvisible --name "^$(regex_quote "$1")\$" 2>/dev/null || true
+    xdotool search --onlyvisible --name "^$(e2e_regex_quote "$1")\$" 2>/dev/null || true
 }
 
+# The id of the help window ("frmHelp") while it is shown; nothing while it is hidden.
+e2e_help_window() { e2e_windows_titled frmHelp | head -n 1; }
+e2e_help_shown() { [ -n "$(e2e_help_window)" ]; }
+e2e_help_hidden() { [ -z "$(e2e_help_window)" ]; }
+
 # e2e_launch EXECUTABLE: starts the program (as E2E_RUN_AS says) from a working folder that is
-# not its own, and waits up to 20 s for its main window. Sets APP_PID, WID and STARTUP_MS.
+# not its own, and waits up to 20 s for its main window. Sets E2E_APP_PID, E2E_WID and
+# E2E_STARTUP_MS: the program runs in the background of the test's shell, which keeps them.
 e2e_launch() {
     local executable=$1 start lsan=${LSAN_OPTIONS:-}
     mkdir -p "$E2E_TMP/cwd"
-    : >"$APP_LOG"
+    : >"$E2E_APP_LOG"
     # Another user may not enter the checkout that holds the leak suppressions of a sanitizer
     # run: it is given a readable copy.
     if [ ${#E2E_RUN_AS[@]} -gt 0 ] && [[ "$lsan" =~ suppressions=([^:]+) ]]; then
         install -m 0644 "${BASH_REMATCH[1]}" "$E2E_TMP/lsan.supp"
         lsan=${lsan/"${BASH_REMATCH[1]}"/"$E2E_TMP/lsan.supp"}
     fi
-    start=$(now_ms)
+    start=$(e2e_now_ms)
     (cd "$E2E_TMP/cwd" && QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$E2E_SCALE" LSAN_OPTIONS="$lsan" \
-        exec "${E2E_RUN_AS[@]}" "$executable") >>"$APP_LOG" 2>&1 &
-    APP_PID=$!
-    APP_STATUS=""
-    E2E_PIDS+=("$APP_PID")
-    WID=""
+        exec "${E2E_RUN_AS[@]}" "$executable") >>"$E2E_APP_LOG" 2>&1 &
+    E2E_APP_PID=$!
+    E2E_APP_STATUS=""
+    E2E_PIDS+=("$E2E_APP_PID")
+    E2E_WID=""
     local deadline=$((start + 20000))
-    while [ -z "$WID" ]; do
-        WID=$(e2e_windows_titled "$RITMOVA_TITLE" | head -n 1)
-        [ -n "$WID" ] && break
-        kill -0 "$APP_PID" 2>/dev/null || fail "the program ended before showing its window"
-        [ "$(now_ms)" -lt "$deadline" ] || fail "no window titled '$RITMOVA_TITLE' within 20 s"
+    while [ -z "$E2E_WID" ]; do
+        E2E_WID=$(e2e_windows_titled "$E2E_MAIN_TITLE" | head -n 1)
+        [ -n "$E2E_WID" ] && break
+        kill -0 "$E2E_APP_PID" 2>/dev/null || e2e_fail "the program ended before showing its window"
+        [ "$(e2e_now_ms)" -lt "$deadline" ] || e2e_fail "no window titled '$E2E_MAIN_TITLE' within 20 s"
         sleep 0.02
     done
-    STARTUP_MS=$(($(now_ms) - start))
-    e2e_log "window $WID shown ${STARTUP_MS} ms after the launch (pid $APP_PID)"
+    E2E_STARTUP_MS=$(($(e2e_now_ms) - start))
+    e2e_log "window $E2E_WID shown ${E2E_STARTUP_MS} ms after the launch (pid $E2E_APP_PID)"
 }
 
-# Waits up to SECONDS (default 10) for the program to end; sets APP_STATUS. A crash (a status
-# above 128, i.e. a signal) or a hang fails the test.
+# Waits up to SECONDS (default 10) for the program to end; sets E2E_APP_STATUS (only the test's
+# own shell can wait for its child). A crash (a status above 128, i.e. a signal) or a hang fails
+# the test.
 e2e_wait_exit() {
     local limit=${1:-10}
-    e2e_wait_until "$limit" e2e_not_running "$APP_PID" ||
-        fail "the program did not end within $limit s of the close"
-    APP_STATUS=0
-    wait "$APP_PID" 2>/dev/null || APP_STATUS=$?
-    [ "$APP_STATUS" -lt 128 ] || fail "the program died from signal $((APP_STATUS - 128))"
-    e2e_log "the program ended with status $APP_STATUS"
+    e2e_wait_until "$limit" e2e_not_running "$E2E_APP_PID" ||
+        e2e_fail "the program did not end within $limit s of the close"
+    E2E_APP_STATUS=0
+    wait "$E2E_APP_PID" 2>/dev/null || E2E_APP_STATUS=$?
+    [ "$E2E_APP_STATUS" -lt 128 ] || e2e_fail "the program died from signal $((E2E_APP_STATUS - 128))"
+    e2e_log "the program ended with status $E2E_APP_STATUS"
 }
 
 e2e_not_running() { ! kill -0 "$1" 2>/dev/null; }
 
 # Closes the window the way a user does: the window manager's close request (WM_DELETE_WINDOW).
-e2e_close() { wmctrl -i -c "${1:-$WID}"; }
+e2e_close() { wmctrl -i -c "${1:-$E2E_WID}"; }
 
 # Makes the window the active one, so that key presses reach it.
 e2e_activate() {
-    timeout 5 xdotool windowactivate --sync "${1:-$WID}" >/dev/null 2>&1 ||
-        fail "window ${1:-$WID} could not be activated"
+    timeout 5 xdotool windowactivate --sync "${1:-$E2E_WID}" >/dev/null 2>&1 ||
+        e2e_fail "window ${1:-$E2E_WID} could not be activated"
 }
 
 # e2e_keys KEY...: real key presses and releases (XTest) into the active window.
@@ -207,11 +226,11 @@ e2e_keys() { xdotool key --delay 30 "$@"; }
 # server's time stamps (xev listens beside the program: key events may go to several clients).
 # A Shift press, which the program ignores, shows when the recording has begun.
 e2e_watch_keys() {
-    xev -id "$WID" -event keyboard >"$E2E_TMP/keys.log" 2>&1 &
+    xev -id "$E2E_WID" -event keyboard >"$E2E_TMP/keys.log" 2>&1 &
     E2E_XEV_PID=$!
     E2E_PIDS+=("$E2E_XEV_PID")
     e2e_activate
-    e2e_wait_until 5 e2e_shift_recorded || fail "xev recorded no key press within 5 s"
+    e2e_wait_until 5 e2e_shift_recorded || e2e_fail "xev recorded no key press within 5 s"
 }
 e2e_shift_recorded() {
     xdotool key Shift_L
@@ -244,23 +263,42 @@ e2e_worked_example() {
     e2e_tap_at space@0 space@500 space@1000 space@1400 space@1800 space@2200 space@2600
 }
 
-# e2e_click X Y [BUTTON]: a real click at client coordinates of the main window (at scale 1).
+# e2e_control_point CONTROL: where a user clicks CONTROL (a name of controls.sh: LED, COPY, ...),
+# as "X Y" in client coordinates of the main window at the program's scale.
+e2e_control_point() {
+    local name="CONTROL_$1" x y
+    [ -n "${!name:-}" ] || e2e_fail "no control '$1' in controls.sh"
+    read -r x y <<<"${!name}"
+    echo "$((x * E2E_SCALE)) $((y * E2E_SCALE))"
+}
+
+# e2e_point CONTROL: moves the pointer onto CONTROL without a click.
+e2e_point() {
+    local point x y
+    point=$(e2e_control_point "$1") || exit 1
+    read -r x y <<<"$point"
+    xdotool mousemove --window "$E2E_WID" "$x" "$y"
+}
+
+# e2e_click CONTROL [BUTTON]: a real click on CONTROL, with the left button unless BUTTON says.
 e2e_click() {
-    local x=$(($1 * E2E_SCALE)) y=$(($2 * E2E_SCALE)) button=${3:-1}
-    xdotool mousemove --window "$WID" "$x" "$y" click --delay 0 "$button"
+    local point x y button=${2:-1}
+    point=$(e2e_control_point "$1") || exit 1
+    read -r x y <<<"$point"
+    xdotool mousemove --window "$E2E_WID" "$x" "$y" click --delay 0 "$button"
 }
 
 # The clipboard's text, as another program sees it.
 e2e_clipboard() { timeout 5 xclip -o -selection clipboard 2>/dev/null || true; }
 
-# e2e_click_for_clipboard X Y: clicks a control that copies, and prints the clipboard once the
+# e2e_click_for_clipboard CONTROL: clicks a control that copies, and prints the clipboard once the
 # program has taken it over. A placeholder owned by xclip (which ends when it loses the
 # clipboard) tells the new text from an old one; no new text within 5 s fails.
 readonly E2E_CLIPBOARD_PLACEHOLDER="(nothing copied yet)"
 e2e_click_for_clipboard() {
     e2e_clipboard_placeholder
-    e2e_click "$1" "$2"
-    e2e_wait_until 5 e2e_clipboard_replaced || fail "nothing was copied within 5 s of the click"
+    e2e_click "$1"
+    e2e_wait_until 5 e2e_clipboard_replaced || e2e_fail "nothing was copied within 5 s of the click"
     e2e_clipboard
 }
 # Puts the placeholder on the clipboard and waits until it is there: xclip takes the clipboard
@@ -268,7 +306,7 @@ e2e_click_for_clipboard() {
 # after the program's copy, would take the clipboard from the program.
 e2e_clipboard_placeholder() {
     printf '%s' "$E2E_CLIPBOARD_PLACEHOLDER" | xclip -i -selection clipboard >/dev/null 2>&1
-    e2e_wait_until 5 e2e_clipboard_holds_placeholder || fail "xclip did not take the clipboard within 5 s"
+    e2e_wait_until 5 e2e_clipboard_holds_placeholder || e2e_fail "xclip did not take the clipboard within 5 s"
 }
 e2e_clipboard_holds_placeholder() { [ "$(e2e_clipboard)" = "$E2E_CLIPBOARD_PLACEHOLDER" ]; }
 e2e_clipboard_replaced() {
@@ -277,65 +315,68 @@ e2e_clipboard_replaced() {
     [ -n "$text" ] && [ "$text" != "$E2E_CLIPBOARD_PLACEHOLDER" ]
 }
 
-# e2e_geometry [WID]: sets CLIENT_X CLIENT_Y CLIENT_W CLIENT_H (absolute, client area) and
-# FRAME_X FRAME_Y FRAME_W FRAME_H (the outer frame that the window manager draws around it).
-e2e_geometry() {
-    local id=${1:-$WID} info extents
-    info=$(xwininfo -id "$id") || fail "xwininfo could not read window $id"
-    CLIENT_X=$(awk -F: '/Absolute upper-left X/ {print $2 + 0}' <<<"$info")
-    CLIENT_Y=$(awk -F: '/Absolute upper-left Y/ {print $2 + 0}' <<<"$info")
-    CLIENT_W=$(awk -F: '/^ *Width:/ {print $2 + 0}' <<<"$info")
-    CLIENT_H=$(awk -F: '/^ *Height:/ {print $2 + 0}' <<<"$info")
-    extents=$(xprop -id "$id" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ' ')
-    [ -n "$extents" ] || extents="0,0,0,0"
-    IFS=, read -r EXT_L EXT_R EXT_T EXT_B <<<"$extents"
-    FRAME_X=$((CLIENT_X - EXT_L))
-    FRAME_Y=$((CLIENT_Y - EXT_T))
-    FRAME_W=$((CLIENT_W + EXT_L + EXT_R))
-    FRAME_H=$((CLIENT_H + EXT_T + EXT_B))
+# e2e_client_geometry [WID]: the client area of the window as "X Y W H", X and Y absolute.
+e2e_client_geometry() {
+    local id=${1:-$E2E_WID} info
+    info=$(xwininfo -id "$id") || e2e_fail "xwininfo could not read window $id"
+    awk -F: '/Absolute upper-left X/ {x = $2 + 0} /Absolute upper-left Y/ {y = $2 + 0}
+             /^ *Width:/ {w = $2 + 0} /^ *Height:/ {h = $2 + 0} END {print x, y, w, h}' <<<"$info"
+}
+
+# e2e_frame_geometry [WID]: the outer frame that the window manager draws around the window,
+# as "X Y W H" (X and Y are what tap.ini calls Left and Top).
+e2e_frame_geometry() {
+    local id=${1:-$E2E_WID} client extents
+    client=$(e2e_client_geometry "$id") || exit 1
+    extents=$(xprop -id "$id" _NET_FRAME_EXTENTS) || e2e_fail "xprop could not read window $id"
+    extents=$(sed -n 's/.*= *//p' <<<"$extents" | tr -d ' ')
+    # _NET_FRAME_EXTENTS is left, right, top, bottom; none means no frame.
+    awk -v extents="${extents:-0,0,0,0}" '{
+        split(extents, e, ",")
+        print $1 - e[1], $2 - e[3], $3 + e[1] + e[2], $4 + e[3] + e[4] }' <<<"$client"
 }
 
 # e2e_wm_atoms PROPERTY [WID]: the atoms of an atom-list property, one per line.
 e2e_wm_atoms() {
-    xprop -id "${2:-$WID}" "$1" | sed -n 's/^[^=]*= *//p' | tr ',' '\n' | tr -d ' '
+    xprop -id "${2:-$E2E_WID}" "$1" | sed -n 's/^[^=]*= *//p' | tr ',' '\n' | tr -d ' '
 }
 
 # e2e_has_state ATOM [WID]: whether _NET_WM_STATE holds ATOM.
-e2e_has_state() { e2e_wm_atoms _NET_WM_STATE "${2:-$WID}" | grep -x "$1" >/dev/null; }
+e2e_has_state() { e2e_wm_atoms _NET_WM_STATE "${2:-$E2E_WID}" | grep -x "$1" >/dev/null; }
 
 # Waits up to 5 s for _NET_WM_STATE to hold (want=yes) or lack (want=no) ATOM.
 e2e_expect_state() {
     local atom=$1 want=$2
     if [ "$want" = yes ]; then
         e2e_wait_until 5 e2e_has_state "$atom" ||
-            fail "_NET_WM_STATE lacks $atom: '$(e2e_wm_atoms _NET_WM_STATE | paste -sd' ')'"
+            e2e_fail "_NET_WM_STATE lacks $atom: '$(e2e_wm_atoms _NET_WM_STATE | paste -sd' ')'"
     else
         e2e_wait_until 5 e2e_lacks_state "$atom" ||
-            fail "_NET_WM_STATE still has $atom: '$(e2e_wm_atoms _NET_WM_STATE | paste -sd' ')'"
+            e2e_fail "_NET_WM_STATE still has $atom: '$(e2e_wm_atoms _NET_WM_STATE | paste -sd' ')'"
     fi
     e2e_log "ok: $atom in _NET_WM_STATE: $want"
 }
 e2e_lacks_state() { ! e2e_has_state "$1"; }
 
-# Waits up to SECONDS for a visible window of the program other than the main window (a message
-# box); sets BOX_WID and BOX_TITLE.
+# e2e_wait_box SECONDS: waits up to SECONDS for a visible window of the program other than the
+# main window (a message box) and prints its id; fails (status 1) when none comes.
 e2e_wait_box() {
     local limit=$1 deadline id
-    deadline=$(($(now_ms) + limit * 1000))
-    BOX_WID=""
-    while [ -z "$BOX_WID" ]; do
-        for id in $(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null || true); do
-            [ "$id" != "$WID" ] && BOX_WID=$id && break
+    deadline=$(($(e2e_now_ms) + limit * 1000))
+    while :; do
+        for id in $(xdotool search --onlyvisible --pid "$E2E_APP_PID" 2>/dev/null || true); do
+            [ "$id" != "$E2E_WID" ] && echo "$id" && return 0
         done
-        [ -n "$BOX_WID" ] && break
-        [ "$(now_ms)" -lt "$deadline" ] || return 1
-        kill -0 "$APP_PID" 2>/dev/null || return 1
+        [ "$(e2e_now_ms)" -lt "$deadline" ] || return 1
+        kill -0 "$E2E_APP_PID" 2>/dev/null || return 1
         sleep 0.05
     done
-    BOX_TITLE=$(xdotool getwindowname "$BOX_WID" 2>/dev/null || true)
 }
 
-# The texts of the message box BOX_WID as its accessibility tree gives them, one per line
+# The title of window WID; empty when it has gone.
+e2e_window_title() { xdotool getwindowname "$1" 2>/dev/null || true; }
+
+# The texts of the message box as its accessibility tree gives them, one per line
 # (needs e2e_start_a11y before the launch).
 e2e_box_text() {
     e2e_a11y_tree | awk -F' [|] ' '
@@ -348,14 +389,15 @@ e2e_box_text() {
 # e2e_expect_save_error PATH: the message box that the close brings says "Unable to write to
 # PATH."; Return dismisses it and the program then ends.
 e2e_expect_save_error() {
-    local text
-    e2e_wait_box 10 || fail "no message box within 10 s of the close"
+    local box title text
+    box=$(e2e_wait_box 10) || e2e_fail "no message box within 10 s of the close"
+    title=$(e2e_window_title "$box")
     text=$(e2e_box_text)
-    e2e_log "message box '$BOX_TITLE': $(paste -sd'|' <<<"$text")"
+    e2e_log "message box '$title': $(paste -sd'|' <<<"$text")"
     grep -qxF "Unable to write to $1." <<<"$text" ||
-        fail "the message box does not say 'Unable to write to $1.'"
+        e2e_fail "the message box does not say 'Unable to write to $1.'"
     e2e_log "ok: the message box says 'Unable to write to $1.'"
-    e2e_activate "$BOX_WID"
+    e2e_activate "$box"
     e2e_keys Return
     e2e_wait_exit 10
 }
@@ -363,21 +405,25 @@ e2e_expect_save_error() {
 # e2e_screenshot FILE [WID]: the window with its frame, as a PNG.
 e2e_screenshot() {
     e2e_require import
-    local file=$1
-    e2e_geometry "${2:-$WID}"
+    local file=$1 frame x y w h
+    frame=$(e2e_frame_geometry "${2:-$E2E_WID}") || exit 1
+    read -r x y w h <<<"$frame"
     mkdir -p "$(dirname "$file")"
-    import -silent -window root -crop "${FRAME_W}x${FRAME_H}+${FRAME_X}+${FRAME_Y}" +repage "$file" ||
-        fail "could not take a screenshot into $file"
-    e2e_log "screenshot ${FRAME_W}x${FRAME_H} saved as $file"
+    import -silent -window root -crop "${w}x${h}+${x}+${y}" +repage "$file" ||
+        e2e_fail "could not take a screenshot into $file"
+    e2e_log "screenshot ${w}x${h} saved as $file"
 }
 
-# e2e_count_colour X Y W H HEX: how many pixels of that client rectangle (at scale 1) show the
-# colour #HEX on the screen.
+# e2e_count_colour AREA HEX: how many pixels of AREA (a name of controls.sh: LED) show the colour
+# #HEX on the screen.
 e2e_count_colour() {
-    e2e_geometry
-    local s=$E2E_SCALE
-    import -silent -window root -crop "$(($3 * s))x$(($4 * s))+$((CLIENT_X + $1 * s))+$((CLIENT_Y + $2 * s))" \
-        +repage -depth 8 txt:- | grep -ci " #$5 " || true
+    local name="AREA_$1" client cx cy x y w h s=$E2E_SCALE
+    [ -n "${!name:-}" ] || e2e_fail "no area '$1' in controls.sh"
+    read -r x y w h <<<"${!name}"
+    client=$(e2e_client_geometry) || exit 1
+    read -r cx cy _ _ <<<"$client"
+    import -silent -window root -crop "$((w * s))x$((h * s))+$((cx + x * s))+$((cy + y * s))" \
+        +repage -depth 8 txt:- | grep -ci " #$2 " || true
 }
 
 # The lines of an INI file that carry content (blank lines dropped, line ends normalised).
@@ -397,7 +443,7 @@ e2e_start_a11y() {
     /usr/bin/python3 -c 'import dbus' 2>/dev/null || { e2e_log "SKIP: python3-dbus is missing"; exit "$E2E_SKIP"; }
     local info="$E2E_TMP/session-bus"
     "${E2E_RUN_AS[@]}" dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 \
-        3>"$info.address" 4>"$info.pid" || fail "no session bus"
+        3>"$info.address" 4>"$info.pid" || e2e_fail "no session bus"
     E2E_PIDS+=("$(cat "$info.pid")")
     export DBUS_SESSION_BUS_ADDRESS
     DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$info.address")
@@ -411,15 +457,15 @@ e2e_start_a11y() {
 # E2E_A11Y_DUMP may name a copy that an ordinary user can read (the source tree may not be).
 e2e_a11y_tree() {
     local dump=${E2E_A11Y_DUMP:-$(dirname "${BASH_SOURCE[0]}")/a11y_dump.py}
-    timeout 10 "${E2E_RUN_AS[@]}" /usr/bin/python3 "$dump" "$APP_PID"
+    timeout 10 "${E2E_RUN_AS[@]}" /usr/bin/python3 "$dump" "$E2E_APP_PID"
 }
 
 # ---- Other desktops: a Wayland compositor with XWayland, and X on two real monitors ----
 
 # e2e_start_weston: a Wayland session as users have it: weston with XWayland, nested in a
 # private Xvfb through weston's X11 back end, so that real pointer input (XTest on the Xvfb)
-# reaches its windows; the headless back end has no seat at all. Sets WESTON_SOCKET (the
-# Wayland display's name), XWAYLAND_DISPLAY and E2E_PARENT_DISPLAY (the Xvfb, where the
+# reaches its windows; the headless back end has no seat at all. Sets E2E_WESTON_SOCKET (the
+# Wayland display's name), E2E_XWAYLAND_DISPLAY and E2E_PARENT_DISPLAY (the Xvfb, where the
 # compositor's output shows at 0,0). Weston starts XWayland when the first X client connects.
 e2e_start_weston() {
     e2e_require Xvfb weston Xwayland xdotool xwininfo xprop convert import
@@ -429,38 +475,38 @@ e2e_start_weston() {
         >"$E2E_TMP/xvfb.log" 2>&1 &
     E2E_PIDS+=($!)
     e2e_wait_until 10 grep -q '^[0-9][0-9]*$' "$display_file" ||
-        fail "Xvfb gave no display number within 10 s: $(tail -n 2 "$E2E_TMP/xvfb.log")"
+        e2e_fail "Xvfb gave no display number within 10 s: $(tail -n 2 "$E2E_TMP/xvfb.log")"
     E2E_PARENT_DISPLAY=":$(head -n 1 "$display_file")"
-    WESTON_SOCKET="wayland-ritmova-$$"
+    E2E_WESTON_SOCKET="wayland-ritmova-$$"
     # No panel: a click that lands beside the window must not start the panel's terminal.
     printf '[shell]\npanel-position=none\n' >"$E2E_TMP/weston.ini"
     DISPLAY=$E2E_PARENT_DISPLAY weston --backend=x11-backend.so --use-pixman --width=1024 \
-        --height=768 --xwayland --config="$E2E_TMP/weston.ini" --socket="$WESTON_SOCKET" --log="$log" \
+        --height=768 --xwayland --config="$E2E_TMP/weston.ini" --socket="$E2E_WESTON_SOCKET" --log="$log" \
         >"$E2E_TMP/weston.out" 2>&1 &
     E2E_PIDS+=($!)
     # Weston takes the first free X display number for XWayland and says which.
     e2e_wait_until 15 grep -q 'xserver listening on display' "$log" ||
-        fail "weston started no XWayland within 15 s: $(tail -n 5 "$log")"
-    XWAYLAND_DISPLAY=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$log" | head -n 1)
-    [ -S "$XDG_RUNTIME_DIR/$WESTON_SOCKET" ] || fail "no Wayland socket $WESTON_SOCKET"
-    e2e_log "weston on $E2E_PARENT_DISPLAY, Wayland display $WESTON_SOCKET, XWayland $XWAYLAND_DISPLAY"
+        e2e_fail "weston started no XWayland within 15 s: $(tail -n 5 "$log")"
+    E2E_XWAYLAND_DISPLAY=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$log" | head -n 1)
+    [ -S "$XDG_RUNTIME_DIR/$E2E_WESTON_SOCKET" ] || e2e_fail "no Wayland socket $E2E_WESTON_SOCKET"
+    e2e_log "weston on $E2E_PARENT_DISPLAY, Wayland display $E2E_WESTON_SOCKET, XWayland $E2E_XWAYLAND_DISPLAY"
 }
 
 # e2e_launch_in_session EXECUTABLE [DISPLAY]: starts the program as a Wayland session starts it:
 # WAYLAND_DISPLAY and XDG_SESSION_TYPE=wayland set, DISPLAY as given (none when empty), and no
-# QT_QPA_PLATFORM, so the program makes its own choice. Sets APP_PID.
+# QT_QPA_PLATFORM, so the program makes its own choice. Sets E2E_APP_PID.
 e2e_launch_in_session() {
     local executable=$1 display=${2:-}
     mkdir -p "$E2E_TMP/cwd"
-    : >"$APP_LOG"
-    local environment=(-u QT_QPA_PLATFORM -u DISPLAY WAYLAND_DISPLAY="$WESTON_SOCKET"
+    : >"$E2E_APP_LOG"
+    local environment=(-u QT_QPA_PLATFORM -u DISPLAY WAYLAND_DISPLAY="$E2E_WESTON_SOCKET"
                        XDG_SESSION_TYPE=wayland)
     [ -n "$display" ] && environment+=(DISPLAY="$display")
-    (cd "$E2E_TMP/cwd" && exec env "${environment[@]}" "$executable") >>"$APP_LOG" 2>&1 &
-    APP_PID=$!
-    APP_STATUS=""
-    E2E_PIDS+=("$APP_PID")
-    e2e_log "launched with DISPLAY='$display' (pid $APP_PID)"
+    (cd "$E2E_TMP/cwd" && exec env "${environment[@]}" "$executable") >>"$E2E_APP_LOG" 2>&1 &
+    E2E_APP_PID=$!
+    E2E_APP_STATUS=""
+    E2E_PIDS+=("$E2E_APP_PID")
+    e2e_log "launched with DISPLAY='$display' (pid $E2E_APP_PID)"
 }
 
 # The outline of the light green of the display, the meter and the beat length (#C4FA9C, found
@@ -473,19 +519,18 @@ e2e_green_outline() {
 }
 e2e_window_drawn() { [ -n "$(e2e_green_outline)" ]; }
 
-# Waits up to 20 s for the program's window to be drawn on the compositor's output; sets
-# GREEN_X GREEN_Y, the top-left corner of the light green outline on the parent display.
+# Waits up to 20 s for the program's window to be drawn on the compositor's output; prints
+# "X Y", the top-left corner of the light green outline on the parent display.
 e2e_wait_drawn() {
     local outline
     e2e_wait_until 20 e2e_window_drawn || {
-        e2e_not_running "$APP_PID" && fail "the program ended before showing its window"
-        fail "no window of the program drawn within 20 s"
+        e2e_not_running "$E2E_APP_PID" && e2e_fail "the program ended before showing its window"
+        e2e_fail "no window of the program drawn within 20 s"
     }
     outline=$(e2e_green_outline)
-    GREEN_X=$(sed 's/^[^+-]*\([+-][0-9]*\)\([+-][0-9]*\)$/\1/' <<<"$outline")
-    GREEN_Y=$(sed 's/^[^+-]*\([+-][0-9]*\)\([+-][0-9]*\)$/\2/' <<<"$outline")
-    GREEN_X=$((GREEN_X)) GREEN_Y=$((GREEN_Y))
     e2e_log "window drawn: light green outline $outline"
+    # WxH+X+Y, where X and Y may also come with a minus.
+    sed 's/^[^+-]*\([+-][0-9]*\)\([+-][0-9]*\)$/\1 \2/' <<<"$outline" | awk '{ print $1 + 0, $2 + 0 }'
 }
 
 # Closes the window by a real click on the close box in its title bar, whether weston's window
@@ -494,15 +539,16 @@ e2e_wait_drawn() {
 # pointer arrives may only activate the window, so the click is repeated, four times at most,
 # each time where the window is drawn then.
 e2e_click_close_box() {
-    local attempt
+    local attempt corner x y
     for attempt in 1 2 3 4; do
-        e2e_wait_drawn
+        corner=$(e2e_wait_drawn) || exit 1
+        read -r x y <<<"$corner"
         # Moved twice: weston may miss the first motion into its output.
-        DISPLAY=$E2E_PARENT_DISPLAY xdotool mousemove $((GREEN_X + 346)) $((GREEN_Y - 21)) \
-            sleep 0.1 mousemove $((GREEN_X + 347)) $((GREEN_Y - 21))
+        DISPLAY=$E2E_PARENT_DISPLAY xdotool mousemove $((x + 346)) $((y - 21)) \
+            sleep 0.1 mousemove $((x + 347)) $((y - 21))
         sleep 0.3
         DISPLAY=$E2E_PARENT_DISPLAY xdotool click 1
-        e2e_wait_until 2 e2e_not_running "$APP_PID" && break
+        e2e_wait_until 2 e2e_not_running "$E2E_APP_PID" && break
     done
     e2e_log "close box clicked $attempt time(s)"
 }
@@ -541,19 +587,19 @@ XORG
         3>"$display_file" >"$E2E_TMP/xorg.out" 2>&1 &
     E2E_PIDS+=($!)
     e2e_wait_until 20 grep -q '^[0-9][0-9]*$' "$display_file" ||
-        fail "Xorg gave no display number within 20 s: $(grep '(EE)' "$E2E_TMP/xorg.log" | tail -n 3)"
+        e2e_fail "Xorg gave no display number within 20 s: $(grep '(EE)' "$E2E_TMP/xorg.log" | tail -n 3)"
     DISPLAY=":$(head -n 1 "$display_file")"
     export DISPLAY
     unset XAUTHORITY WAYLAND_DISPLAY
     xrandr --addmode DUMMY1 1024x768 &&
         xrandr --output DUMMY1 --mode 1024x768 --pos 0x0 \
             --output DUMMY0 --mode 1024x768 --pos 1024x0 --primary ||
-        fail "xrandr could not set up the two monitors"
+        e2e_fail "xrandr could not set up the two monitors"
     mkdir -p "$E2E_TMP/xdg-config" "$E2E_TMP/xdg-cache"
     XDG_CONFIG_HOME="$E2E_TMP/xdg-config" XDG_CACHE_HOME="$E2E_TMP/xdg-cache" \
         openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
     E2E_PIDS+=($!)
-    e2e_wait_until 10 wmctrl -m || fail "openbox did not manage $DISPLAY within 10 s"
+    e2e_wait_until 10 wmctrl -m || e2e_fail "openbox did not manage $DISPLAY within 10 s"
     e2e_log "two monitors on $DISPLAY: $(xrandr --listmonitors | tail -n +2 | paste -sd';')"
 }
 
@@ -566,10 +612,11 @@ XORG
 # as well as the best (a multiple of the pitch may match better when long and short rows
 # alternate). The rows are then the pitches from the first dark pixel row to the last.
 e2e_text_rows() {
-    e2e_geometry "$1"
-    local s=$E2E_SCALE
+    local client cx cy s=$E2E_SCALE
+    client=$(e2e_client_geometry "$1") || exit 1
+    read -r cx cy _ _ <<<"$client"
     import -silent -window root \
-        -crop "$(($4 * s))x$(($5 * s))+$((CLIENT_X + $2 * s))+$((CLIENT_Y + $3 * s))" +repage \
+        -crop "$(($4 * s))x$(($5 * s))+$((cx + $2 * s))+$((cy + $3 * s))" +repage \
         -colorspace Gray -depth 8 txt:- |
         awk -F'[,: ]+' -v shortest=$((8 * s)) -v longest=$((40 * s)) '
             match($0, /gray\([0-9.]+/) && substr($0, RSTART + 5, RLENGTH - 5) + 0 < 128 {

@@ -7,9 +7,9 @@
 source "$(dirname "$0")/lib.sh"
 
 e2e_start_monitors
-expect_eq "primary monitor" "1024/" \
+e2e_expect_eq "primary monitor" "1024/" \
     "$(xrandr --listmonitors | awk '$2 ~ /^\+\*/ {print $3}' | grep -o '^[0-9]*/' || true)"
-expect_eq "primary monitor's corner" "+1024+0" \
+e2e_expect_eq "primary monitor's corner" "+1024+0" \
     "$(xrandr --listmonitors | awk '$2 ~ /^\+\*/ {print $3}' | grep -o '+[0-9]*+[0-9]*$' || true)"
 exe=$(e2e_copy_program "$1")
 ini="$(dirname "$exe")/tap.ini"
@@ -18,12 +18,12 @@ ini="$(dirname "$exe")/tap.ini"
 # opens on the desktop, closes, and checks what tap.ini keeps.
 run_once() {
     e2e_launch "$exe"
-    e2e_geometry
-    expect_eq "frame on the desktop ($1)" "$2" "$FRAME_X,$FRAME_Y"
+    read -r left top _ _ < <(e2e_frame_geometry)
+    e2e_expect_eq "frame on the desktop ($1)" "$2" "$left,$top"
     e2e_close
     e2e_wait_exit 10
-    expect_eq "exit status ($1)" 0 "$APP_STATUS"
-    expect_eq "Left, Top saved ($1)" "$3,$4" \
+    e2e_expect_eq "exit status ($1)" 0 "$E2E_APP_STATUS"
+    e2e_expect_eq "Left, Top saved ($1)" "$3,$4" \
         "$(e2e_ini_value "$ini" Layout Left),$(e2e_ini_value "$ini" Layout Top)"
 }
 
@@ -35,9 +35,9 @@ run_once "Left -800: on the left monitor" "224,100" -800 100
 # Beyond the primary's right edge: centred on it, 1024 div 2 - W div 2 from its corner.
 printf '[Tap]\nTapParam=6\n[Layout]\nTop=100\nLeft=5000\n' >"$ini"
 e2e_launch "$exe"
-e2e_geometry
-left=$((1024 / 2 - FRAME_W / 2))
-expect_eq "frame on the desktop (beyond the right edge)" "$((1024 + left)),100" "$FRAME_X,$FRAME_Y"
+read -r left top width _ < <(e2e_frame_geometry)
+centred=$((1024 / 2 - width / 2))
+e2e_expect_eq "frame on the desktop (beyond the right edge)" "$((1024 + centred)),100" "$left,$top"
 e2e_close
 e2e_wait_exit 10
-expect_eq "Left saved (beyond the right edge)" "$left" "$(e2e_ini_value "$ini" Layout Left)"
+e2e_expect_eq "Left saved (beyond the right edge)" "$centred" "$(e2e_ini_value "$ini" Layout Left)"

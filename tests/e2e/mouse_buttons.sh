@@ -10,12 +10,9 @@ e2e_start_desktop
 e2e_require import
 exe=$(e2e_copy_program "$1")
 e2e_launch "$exe"
-readonly HELP_X=340 HELP_Y=151 CB1_X=114 CB1_Y=159 COPY_X=226 COPY_Y=151 RES_X=294 RES_Y=151
 
-help_shown() { [ -n "$(e2e_windows_titled frmHelp)" ]; }
-
-# other_button_then_space NAME X Y BUTTON MS: from a fresh sequence with the focus on Button2,
-# taps Space, clicks BUTTON on the control at X,Y and taps Space again MS milliseconds after
+# other_button_then_space NAME CONTROL BUTTON MS: from a fresh sequence with the focus on Button2,
+# taps Space, clicks BUTTON on CONTROL and taps Space again MS milliseconds after
 # the first. The control must not have taken the focus: the second Space only taps (no click on
 # its release). After Res the first Space only starts a sequence, so the second one is seen in
 # COPY: a tap shows the one interval's tempo, none leaves the tempo before. The program times a
@@ -24,44 +21,44 @@ help_shown() { [ -n "$(e2e_windows_titled frmHelp)" ]; }
 # always lies outside.
 previous_tempo=120
 other_button_then_space() {
-    local name=$1 x=$2 y=$3 button=$4 ms=$5 tempo copied
+    local name=$1 control=$2 button=$3 ms=$4 tempo copied
     tempo=$(awk -v ms="$ms" 'BEGIN { printf "%.2f", 60000 / ms }')
     e2e_activate
-    e2e_click $RES_X $RES_Y # resets, and leaves the focus on Button2
-    xdotool mousemove --window "$WID" "$x" "$y"
+    e2e_click RES # resets, and leaves the focus on Button2
+    e2e_point "$control"
     e2e_tap_at space@0 "button$button@200" "space@$ms"
     sleep 1 # room for a help window or a stay-on-top switch to show
-    if help_shown; then fail "Space after button $button on $name showed the help window"; fi
+    if e2e_help_shown; then e2e_fail "Space after button $button on $name showed the help window"; fi
     e2e_has_state _NET_WM_STATE_ABOVE ||
-        fail "Space after button $button on $name switched stay-on-top off"
-    copied=$(e2e_click_for_clipboard $COPY_X $COPY_Y)
+        e2e_fail "Space after button $button on $name switched stay-on-top off"
+    copied=$(e2e_click_for_clipboard COPY)
     [ "$copied" != "$previous_tempo" ] ||
-        fail "Space after button $button on $name did not tap: COPY still gives $copied"
+        e2e_fail "Space after button $button on $name did not tap: COPY still gives $copied"
     awk -v t="$copied" -v e="$tempo" 'BEGIN { exit !(t ~ /^[0-9]/ && t >= e / 1.8 && t <= e * 1.8) }' ||
-        fail "COPY after Space, button $button on $name, Space: '$copied', not within 1.8x of $tempo"
+        e2e_fail "COPY after Space, button $button on $name, Space: '$copied', not within 1.8x of $tempo"
     e2e_log "ok: COPY after Space, button $button on $name, Space ${ms} ms later = $copied (one tap: $tempo)"
     previous_tempo=$copied
 }
 
 e2e_expect_state _NET_WM_STATE_ABOVE yes
-other_button_then_space Help $HELP_X $HELP_Y 3 1000
-other_button_then_space Help $HELP_X $HELP_Y 2 400
-other_button_then_space "Stay On Top" $CB1_X $CB1_Y 2 1000
-other_button_then_space "Stay On Top" $CB1_X $CB1_Y 3 400
+other_button_then_space Help HELP 3 1000
+other_button_then_space Help HELP 2 400
+other_button_then_space "Stay On Top" ONTOP 2 1000
+other_button_then_space "Stay On Top" ONTOP 3 400
 
 # Two buttons on COPY: the left held, the right pressed, the left let go, the right let go.
-red_dots() { e2e_count_colour 4 4 357 65 FF0000; }
+red_dots() { e2e_count_colour LED FF0000; }
 grid_red() { [ "$(red_dots)" -gt 0 ]; }
 grid_gone() { [ "$(red_dots)" -eq 0 ]; }
 expect_grid() {
     if [ "$2" = red ]; then
-        e2e_wait_until 5 grid_red || fail "no red grid on the display $1"
+        e2e_wait_until 5 grid_red || e2e_fail "no red grid on the display $1"
     else
-        e2e_wait_until 5 grid_gone || fail "the display keeps $(red_dots) red pixels $1"
+        e2e_wait_until 5 grid_gone || e2e_fail "the display keeps $(red_dots) red pixels $1"
     fi
     e2e_log "ok: the display's grid is $2 $1"
 }
-xdotool mousemove --window "$WID" $((COPY_X * E2E_SCALE)) $((COPY_Y * E2E_SCALE))
+e2e_point COPY
 expect_grid "before any press" gone
 xdotool mousedown 1
 expect_grid "with the left button held on COPY" red
@@ -72,10 +69,10 @@ sleep 0.3
 expect_grid "with the right button still held" red
 xdotool mouseup 3
 expect_grid "once both are let go" gone
-e2e_click $COPY_X $COPY_Y 3
+e2e_click COPY 3
 sleep 0.3
 expect_grid "after a right click that follows" gone
 
 e2e_close
 e2e_wait_exit 10
-expect_eq "exit status" 0 "$APP_STATUS"
+e2e_expect_eq "exit status" 0 "$E2E_APP_STATUS"

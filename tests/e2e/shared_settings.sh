@@ -16,25 +16,27 @@ chmod 0755 "$E2E_TMP"
 readonly STORED='; kept by hand\n[Tap]\nTapParam=5\n[Layout]\nTop=150\nLeft=250\n'
 
 # save_moved EXECUTABLE X Y: starts the program, moves its window, closes it and waits until it
-# has ended; a message box instead (a failed save) fails the test.
+# has ended; a message box instead (a failed save) fails the test. Sets LEFT and TOP, where the
+# frame was at the close.
 save_moved() {
+    local box
     e2e_launch "$1"
-    xdotool windowmove --sync "$WID" "$2" "$3" >/dev/null 2>&1 || true
-    e2e_geometry
+    xdotool windowmove --sync "$E2E_WID" "$2" "$3" >/dev/null 2>&1 || true
+    read -r LEFT TOP _ _ < <(e2e_frame_geometry)
     e2e_close
-    if e2e_wait_box 5; then
-        fail "the close showed a message box '$BOX_TITLE' instead of saving"
+    if box=$(e2e_wait_box 5); then
+        e2e_fail "the close showed a message box '$(e2e_window_title "$box")' instead of saving"
     fi
     e2e_wait_exit 10
-    expect_eq "exit status" 0 "$APP_STATUS"
+    e2e_expect_eq "exit status" 0 "$E2E_APP_STATUS"
 }
 
 # expect_saved INI: the file holds the window's last frame position and everything else it held.
 expect_saved() {
-    expect_eq "tap.ini after the close" \
-        "$(printf '; kept by hand\n[Tap]\nTapParam=5\n[Layout]\nTop=%s\nLeft=%s' "$FRAME_Y" "$FRAME_X")" \
+    e2e_expect_eq "tap.ini after the close" \
+        "$(printf '; kept by hand\n[Tap]\nTapParam=5\n[Layout]\nTop=%s\nLeft=%s' "$TOP" "$LEFT")" \
         "$(e2e_ini_lines "$1")"
-    expect_eq "entries of $(dirname "$1")" "ritmova tap.ini" "$(ls -A "$(dirname "$1")" | paste -sd' ')"
+    e2e_expect_eq "entries of $(dirname "$1")" "ritmova tap.ini" "$(ls -A "$(dirname "$1")" | paste -sd' ')"
 }
 
 # Root saves the file of uid 65534 in that user's folder: the crash-safe replacement (a new
@@ -51,9 +53,9 @@ exec {original}<"$user_ini"
 save_moved "$user_exe" 310 210
 exec {original}<&-
 expect_saved "$user_ini"
-expect_eq "owner, group and mode of the user's tap.ini saved by root" \
+e2e_expect_eq "owner, group and mode of the user's tap.ini saved by root" \
     "65534:65534 640" "$(stat -c '%u:%g %a' "$user_ini")"
-[ "$(stat -c %i "$user_ini")" != "$inode" ] || fail "root's save did not replace the file"
+[ "$(stat -c %i "$user_ini")" != "$inode" ] || e2e_fail "root's save did not replace the file"
 e2e_log "ok: root replaced the file crash-safely"
 
 # uid 65534 saves a tap.ini that root made writable for everyone, in root's folder: no file
@@ -67,9 +69,9 @@ export XDG_RUNTIME_DIR="$E2E_TMP/nobody-runtime" HOME="$E2E_TMP/nobody-home"
 mkdir -m 0700 "$XDG_RUNTIME_DIR" "$HOME"
 chown 65534:65534 "$XDG_RUNTIME_DIR" "$HOME"
 E2E_RUN_AS=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-"${E2E_RUN_AS[@]}" test -w "$E2E_TMP/shared" && fail "uid 65534 may write $E2E_TMP/shared"
+"${E2E_RUN_AS[@]}" test -w "$E2E_TMP/shared" && e2e_fail "uid 65534 may write $E2E_TMP/shared"
 inode=$(stat -c %i "$shared_ini")
 save_moved "$shared_exe" 330 230
 expect_saved "$shared_ini"
-expect_eq "owner, group and mode of the shared tap.ini" "0:0 666" "$(stat -c '%u:%g %a' "$shared_ini")"
-expect_eq "inode of the shared tap.ini (updated in place)" "$inode" "$(stat -c %i "$shared_ini")"
+e2e_expect_eq "owner, group and mode of the shared tap.ini" "0:0 666" "$(stat -c '%u:%g %a' "$shared_ini")"
+e2e_expect_eq "inode of the shared tap.ini (updated in place)" "$inode" "$(stat -c %i "$shared_ini")"
