@@ -121,7 +121,7 @@ long FakeInput::lastServerStamp() {
 void FakeInput::clickAt(int x, int y) {
     XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
     XSync(display_, False);
-    const Input button1{Input::Kind::Button, NoSymbol, 1};
+    const Input button1{Input::Kind::Button, 0, 1};
     send(button1, true);
     sleepUntil(addMs(nowMonotonic(), ClickHoldMs));
     send(button1, false);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <X11/X.h>
-
 #include <cstddef>
 #include <sys/types.h>
 #include <vector>
@@ -13,8 +11,8 @@ namespace tapdriver {
 struct Input {
     enum class Kind { Key, Button };
     Kind kind = Kind::Key;
-    KeySym keysym = NoSymbol;
-    unsigned int code = 0; // the button, or the key's code on the display once it is known
+    unsigned long keysym = 0; // an X KeySym; the schedule itself needs no X
+    unsigned int code = 0;    // the button, or the key's code on the display once it is known
 };
 
 struct Press {
