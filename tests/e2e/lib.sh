@@ -4,7 +4,7 @@
 # Every test gets a private Xvfb with openbox managing its windows, runs a copy of the real
 # ritmova executable from a temporary folder (so tap.ini is written beside the copy, never into
 # the build tree) and acts on it from outside as a user would: key presses and mouse clicks go
-# through XTest (xdotool, and xtap for taps at planned moments), the clipboard is read with
+# through XTest (xdotool, and tapdriver for taps at planned moments), the clipboard is read with
 # xclip, message boxes and texts through the accessibility bus, the window is inspected with
 # xwininfo/xprop and closed through the window manager (wmctrl). Every wait is bounded, every
 # failed check prints what it saw, and everything started here is stopped at exit.
@@ -249,13 +249,15 @@ e2e_key_press_times() {
 }
 
 # e2e_tap_at KEY@MS...: presses each KEY (space, button1, button2, button3...) at its
-# millisecond from now, through XTest (xtap, built with the tests; E2E_XTAP names it).
+# millisecond from now, through XTest (tapdriver, built with the tests; E2E_TAPDRIVER names it).
+# Its line per press (number, lateness, server stamp) goes to $E2E_TMP/tapdriver.log, so that a
+# caller's output stays its own.
 e2e_tap_at() {
-    if [ -z "${E2E_XTAP:-}" ] || [ ! -x "$E2E_XTAP" ]; then
-        e2e_log "SKIP: no xtap (E2E_XTAP='${E2E_XTAP:-}'; it needs libxtst-dev at build time)"
+    if [ -z "${E2E_TAPDRIVER:-}" ] || [ ! -x "$E2E_TAPDRIVER" ]; then
+        e2e_log "SKIP: no tapdriver (E2E_TAPDRIVER='${E2E_TAPDRIVER:-}'; needs libxtst-dev, libxi-dev)"
         exit "$E2E_SKIP"
     fi
-    "$E2E_XTAP" "$@" || fail "xtap $* failed"
+    "$E2E_TAPDRIVER" "$@" >>"$E2E_TMP/tapdriver.log" || fail "tapdriver $* failed"
 }
 
 # The taps of the worked example: at 0, 500, 1000, 1400, 1800, 2200 and 2600 ms.

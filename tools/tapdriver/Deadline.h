@@ -1,0 +1,14 @@
+#pragma once
+
+#include <ctime>
+
+// Absolute moments on CLOCK_MONOTONIC, the clock the X server stamps its input events with.
+// Every event is due at start + its offset, so a late wake-up never shifts the ones after it.
+namespace tapdriver {
+
+timespec nowMonotonic();
+timespec addMs(timespec base, long ms);
+double msBetween(timespec from, timespec to);
+void sleepUntil(timespec when);
+
+} // namespace tapdriver
