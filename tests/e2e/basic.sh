@@ -43,7 +43,7 @@ e2e_log "ok: no minimise or maximise button asked for"
 e2e_expect_eq "clipboard after COPY at start" "120" "$(e2e_click_for_clipboard COPY)"
 
 # The worked example with the averaging count 4: taps at 0, 500, 1000, 1400, 1800, 2200 and
-# 2600 ms, sent by xtap on the monotonic clock. A busy machine still delivers a press a few
+# 2600 ms, sent by tapdriver on the monotonic clock. A busy machine still delivers a press a few
 # milliseconds late now and then (398..402 ms seen for the 400 ms steps), and one millisecond
 # moves an interval's tempo by about 0.37 bpm, so the expected value is computed from the
 # intervals that the X server stamped on the key presses: the mean of 60000 / interval over the

@@ -48,9 +48,6 @@ e2e_fail() {
     exit 1
 }
 
-# The older name, still called by e2e_tap_at; it goes when that function is next rewritten.
-fail() { e2e_fail "$@"; }
-
 # e2e_expect_eq WHAT EXPECTED ACTUAL
 e2e_expect_eq() {
     [ "$2" = "$3" ] || e2e_fail "$1: expected '$2', saw '$3'"
@@ -257,7 +254,7 @@ e2e_tap_at() {
         e2e_log "SKIP: no tapdriver (E2E_TAPDRIVER='${E2E_TAPDRIVER:-}'; needs libxtst-dev, libxi-dev)"
         exit "$E2E_SKIP"
     fi
-    "$E2E_TAPDRIVER" "$@" >>"$E2E_TMP/tapdriver.log" || fail "tapdriver $* failed"
+    "$E2E_TAPDRIVER" "$@" >>"$E2E_TMP/tapdriver.log" || e2e_fail "tapdriver $* failed"
 }
 
 # The taps of the worked example: at 0, 500, 1000, 1400, 1800, 2200 and 2600 ms.
