@@ -4,8 +4,9 @@
 # Only missing packages are installed; apt is left alone when everything is there.
 set -euo pipefail
 
-# librsvg2-bin renders the fixed-size icons at build time, so that every install has them.
-build_packages=(build-essential cmake qt6-base-dev fonts-dejavu-core fonts-dejavu-extra librsvg2-bin)
+# librsvg2-bin renders the fixed-size icons at build time, so that every install has them;
+# libfontconfig-dev lets the start-up load the font configuration on a second core.
+build_packages=(build-essential cmake qt6-base-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra librsvg2-bin)
 test_packages=(qt6-base-private-dev xvfb xauth openbox xdotool xclip wmctrl x11-utils imagemagick
                dbus at-spi2-core python3-dbus libxtst-dev libxi-dev
                clang libclang-rt-dev libbenchmark-dev

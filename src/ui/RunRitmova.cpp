@@ -1,5 +1,6 @@
 #include "RunRitmova.h"
 
+#include "FontWarmUp.h"
 #include "RitmovaConfig.h"
 #include "TForm1.h"
 #include "TfrmHelp.h"
@@ -10,7 +11,19 @@
 
 #include <memory>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
+
+// The program's few threads (the font loader, the toolkit's event reader and accessibility bus)
+// allocate little; glibc would give each its own malloc arena, whose unused pages stay resident.
+void ShareOneMallocArena() {
+#ifdef __GLIBC__
+    mallopt(M_ARENA_MAX, 1);
+#endif
+}
 
 // QApplication reads QT_QPA_PLATFORM only while it is built, so the choice is put there for
 // that moment and taken back afterwards: a browser that the web link starts must not inherit it.
@@ -27,12 +40,15 @@ std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
 } // namespace
 
 int RunRitmova(int& argc, char** argv) {
+    ShareOneMallocArena();
+    FontWarmUp fonts;
     const std::unique_ptr<QApplication> app = MakeApplication(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ritmova"));
     QApplication::setApplicationVersion(QString::fromLatin1(RitmovaVersion));
     // Ties the window to its launcher and icon on desktops that match them by desktop file.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(RitmovaAppId));
     InstallWidgetAccessibility();
+    fonts.Finish();
     // The main window carries the taskbar button; FormCreate runs while it is built.
     TForm1 form1;
     form1.show();
