@@ -9,13 +9,13 @@ constexpr long long NsPerMs = 1000000LL;
 constexpr long long NsPerSecond = 1000000000LL;
 } // namespace
 
-timespec nowMonotonic() {
+timespec NowMonotonic() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return now;
 }
 
-timespec addMs(timespec base, long ms) {
+timespec AddMs(timespec base, long ms) {
     // Floor division, so that a negative offset (a stop just before the first press) stays a
     // valid timespec with 0 <= tv_nsec < 1 s.
     long long ns = static_cast<long long>(base.tv_nsec) + static_cast<long long>(ms) * NsPerMs;
@@ -30,12 +30,12 @@ timespec addMs(timespec base, long ms) {
     return base;
 }
 
-double msBetween(timespec from, timespec to) {
+double MsBetween(timespec from, timespec to) {
     return static_cast<double>(to.tv_sec - from.tv_sec) * 1e3 +
            static_cast<double>(to.tv_nsec - from.tv_nsec) / 1e6;
 }
 
-void sleepUntil(timespec when) {
+void SleepUntil(timespec when) {
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &when, nullptr) == EINTR) {
     }
 }

@@ -6,9 +6,9 @@
 // Every event is due at start + its offset, so a late wake-up never shifts the ones after it.
 namespace tapdriver {
 
-timespec nowMonotonic();
-timespec addMs(timespec base, long ms);
-double msBetween(timespec from, timespec to);
-void sleepUntil(timespec when);
+timespec NowMonotonic();
+timespec AddMs(timespec base, long ms);
+double MsBetween(timespec from, timespec to);
+void SleepUntil(timespec when);
 
 } // namespace tapdriver

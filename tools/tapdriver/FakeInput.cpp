@@ -123,7 +123,7 @@ void FakeInput::clickAt(int x, int y) {
     XSync(display_, False);
     const Input button1{Input::Kind::Button, 0, 1};
     send(button1, true);
-    sleepUntil(addMs(nowMonotonic(), ClickHoldMs));
+    SleepUntil(AddMs(NowMonotonic(), ClickHoldMs));
     send(button1, false);
 }
 

@@ -96,7 +96,7 @@ Options parsePlan(int argc, char* argv[]) {
         }
         options.presses.push_back({parseInput(arg.substr(0, at)), atMs, 0});
     }
-    planReleases(options.presses);
+    PlanReleases(options.presses);
     return options;
 }
 
@@ -153,13 +153,13 @@ Options parseFlags(int argc, char* argv[]) {
         std::exit(2);
     }
     const Input space{Input::Kind::Key, XK_space, 0};
-    options.presses = evenPresses(space, intervalsMs, taps, holdMs);
+    options.presses = EvenPresses(space, intervalsMs, taps, holdMs);
     return options;
 }
 
 } // namespace
 
-Options parseOptions(int argc, char* argv[]) {
+Options ParseOptions(int argc, char* argv[]) {
     if (argc > 1 && argv[1][0] != '-') {
         return parsePlan(argc, argv);
     }

@@ -20,6 +20,6 @@ struct Options {
 };
 
 // Exits with the usage (status 2) on anything it cannot read, or with status 0 after --help.
-Options parseOptions(int argc, char* argv[]);
+Options ParseOptions(int argc, char* argv[]);
 
 } // namespace tapdriver

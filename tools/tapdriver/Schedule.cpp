@@ -4,7 +4,7 @@
 
 namespace tapdriver {
 
-std::vector<Press> evenPresses(const Input& input, const std::vector<long>& intervalsMs, int count,
+std::vector<Press> EvenPresses(const Input& input, const std::vector<long>& intervalsMs, int count,
                                long holdMs) {
     // The key must be up again before the next press, or the server would see a repeat.
     const long shortest = *std::min_element(intervalsMs.begin(), intervalsMs.end());
@@ -22,7 +22,7 @@ std::vector<Press> evenPresses(const Input& input, const std::vector<long>& inte
     return presses;
 }
 
-void planReleases(std::vector<Press>& presses) {
+void PlanReleases(std::vector<Press>& presses) {
     for (std::size_t i = 0; i < presses.size(); ++i) {
         presses[i].releaseMs = presses[i].atMs + ReleaseAfterMs;
         if (i + 1 < presses.size()) {
@@ -31,7 +31,7 @@ void planReleases(std::vector<Press>& presses) {
     }
 }
 
-std::vector<Step> steps(const std::vector<Press>& presses, const Freeze& freeze) {
+std::vector<Step> Steps(const std::vector<Press>& presses, const Freeze& freeze) {
     std::vector<Step> steps;
     for (std::size_t i = 0; i < presses.size(); ++i) {
         const Press& press = presses[i];

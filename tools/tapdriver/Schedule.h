@@ -40,15 +40,15 @@ struct Step {
 
 // count presses of input, the first at 0, then each intervalsMs[k] after the one before (the
 // list is cycled), each held holdMs but never into the next press.
-std::vector<Press> evenPresses(const Input& input, const std::vector<long>& intervalsMs, int count,
+std::vector<Press> EvenPresses(const Input& input, const std::vector<long>& intervalsMs, int count,
                                long holdMs);
 
 // Planned presses at their rising moments: each released ReleaseAfterMs later, or 1 ms before
 // the next press if that is sooner. The presses' releaseMs is filled in.
 constexpr long ReleaseAfterMs = 20;
-void planReleases(std::vector<Press>& presses);
+void PlanReleases(std::vector<Press>& presses);
 
 // Every event of the run in time order; a stop and a continue may fall anywhere between presses.
-std::vector<Step> steps(const std::vector<Press>& presses, const Freeze& freeze);
+std::vector<Step> Steps(const std::vector<Press>& presses, const Freeze& freeze);
 
 } // namespace tapdriver

@@ -40,16 +40,16 @@ void press(FakeInput& input, const Options& options, std::size_t index, timespec
     if (options.echoFd >= 0 && write(options.echoFd, "\n", 1) != 1) {
         std::perror("tapdriver: echo");
     }
-    std::printf("%zu %.3f %ld\n", index + 1, msBetween(due, nowMonotonic()),
+    std::printf("%zu %.3f %ld\n", index + 1, MsBetween(due, NowMonotonic()),
                 input.lastServerStamp());
 }
 
 void run(FakeInput& input, const Options& options) {
     input.prepare();
-    const timespec start = addMs(nowMonotonic(), options.startDelayMs);
-    for (const Step& step : steps(options.presses, options.freeze)) {
-        const timespec due = addMs(start, step.atMs);
-        sleepUntil(due);
+    const timespec start = AddMs(NowMonotonic(), options.startDelayMs);
+    for (const Step& step : Steps(options.presses, options.freeze)) {
+        const timespec due = AddMs(start, step.atMs);
+        SleepUntil(due);
         switch (step.action) {
         case Action::Stop:
             signalAll(options.freeze.pids, SIGSTOP);
@@ -71,14 +71,14 @@ void run(FakeInput& input, const Options& options) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    Options options = parseOptions(argc, argv);
+    Options options = ParseOptions(argc, argv);
     FakeInput input;
     if (!input.open() || !input.lookUpKeys(options.presses)) {
         return 1;
     }
     run(input, options);
     if (options.click) {
-        sleepUntil(addMs(nowMonotonic(), options.clickDelayMs));
+        SleepUntil(AddMs(NowMonotonic(), options.clickDelayMs));
         input.clickAt(options.clickX, options.clickY);
     }
     return 0;

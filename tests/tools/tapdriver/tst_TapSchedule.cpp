@@ -17,7 +17,7 @@ std::vector<Press> planned(const QList<long>& moments) {
     for (const long atMs : moments) {
         presses.push_back({Space, atMs, 0});
     }
-    tapdriver::planReleases(presses);
+    tapdriver::PlanReleases(presses);
     return presses;
 }
 
@@ -33,7 +33,7 @@ QString timesOf(const std::vector<Press>& presses) {
 // "S2@95 P2@100 R2@130 C2@300": the action, the press it belongs to (1-based) and its moment.
 QString stepsOf(const std::vector<Press>& presses, const Freeze& freeze) {
     QStringList steps;
-    for (const tapdriver::Step& step : tapdriver::steps(presses, freeze)) {
+    for (const tapdriver::Step& step : tapdriver::Steps(presses, freeze)) {
         const char* letters = "SPRC"; // in the order of Action
         steps << QStringLiteral("%1%2@%3")
                      .arg(QLatin1Char(letters[static_cast<int>(step.action)]))
@@ -98,7 +98,7 @@ void TestTapSchedule::evenPresses() {
     QFETCH(long, hold);
     QFETCH(QString, times);
     const std::vector<long> intervalsMs(intervals.begin(), intervals.end());
-    QCOMPARE(timesOf(tapdriver::evenPresses(Space, intervalsMs, count, hold)), times);
+    QCOMPARE(timesOf(tapdriver::EvenPresses(Space, intervalsMs, count, hold)), times);
 }
 
 void TestTapSchedule::steps_data() {
