@@ -10,6 +10,7 @@
 # Other X servers on this machine may race for the same display number: an attempt that does
 # not end with our own server and openbox answering is stopped and tried again.
 # XDESKTOP_XVFB_PREFIX holds words to run Xvfb under, e.g. "chrt -f 50".
+# XDESKTOP_WM holds the window manager's command when it is not openbox (a test's own).
 set -uo pipefail
 
 readonly SCREEN=1280x1024
@@ -67,11 +68,12 @@ try_desktop() {
         display=":$(head -n 1 "$display_file")"
         # openbox keeps its session files here, not in the user's home.
         mkdir -p "$work/config" "$work/cache"
+        # shellcheck disable=SC2086 # the command is a list of words
         DISPLAY=$display XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" \
-            openbox --sm-disable >"$work/openbox.log" 2>&1 &
+            ${XDESKTOP_WM:-openbox --sm-disable} >"$work/wm.log" 2>&1 &
         wm=$!
         if ! DISPLAY=$display wait_until 10 wmctrl -m; then
-            problem="openbox did not manage $display within 10 s: $(tail -n 2 "$work/openbox.log")"
+            problem="the window manager did not manage $display within 10 s: $(tail -n 2 "$work/wm.log")"
         elif ! DISPLAY=$display xdpyinfo | grep "dimensions: *$SCREEN pixels" >/dev/null; then
             problem="$display answers, but not as the server started here"
         fi
