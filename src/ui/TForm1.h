@@ -118,4 +118,5 @@ private:
     QPoint readPosition_; // the place read from tap.ini (its coordinates), before the rule
     QPoint keptPosition_; // where the keep-on-screen rule put it on the desktop at start-up
     bool frameKnown_ = false;
+    QPoint frameShadow_; // of the frame's extents, the part the window manager does not place by
 };

@@ -1,6 +1,7 @@
 // tap.ini and the window's place on the screen.
 #include "TForm1.h"
 
+#include "FrameShadow.h"
 #include "KeepOnScreen.h"
 #include "SettingsFile.h"
 #include "WindowPlatform.h"
@@ -37,9 +38,10 @@ void TForm1::WriteIni() {
     IniFile ini = SettingsFile();
     ini.WriteInteger("Tap", "TapParam", engine_.TapParam());
     // Where the platform does not tell the window's place (Wayland), the place read at start is
-    // kept rather than overwritten with a guess.
+    // kept rather than overwritten with a guess. Elsewhere the corner saved is the one that
+    // move() placed the window by: Qt's outer corner, moved in by any shadow of the frame.
     const QPoint position = PlatformPlacesWindows(QGuiApplication::platformName())
-                                ? DesktopToFile(pos(), PrimaryScreen())
+                                ? DesktopToFile(pos() + frameShadow_, PrimaryScreen())
                                 : readPosition_;
     ini.WriteInteger("Layout", "Top", position.y());
     ini.WriteInteger("Layout", "Left", position.x());
@@ -49,7 +51,9 @@ void TForm1::WriteIni() {
 // X11 window manager frames the window only when it is mapped. FormCreate therefore decides with
 // the outer size known before the first show; once the window is first exposed and its frame is
 // known, the rule is decided again from the position read from tap.ini, and the window moves
-// only if the outcome differs (a window a few pixels from the right or bottom edge).
+// only if the outcome differs (a window a few pixels from the right or bottom edge). That is
+// also when the window manager has placed the window by the corner it was asked for, and shows
+// whether that corner lies inside a shadow of the frame.
 void TForm1::KeepOnScreen() {
     keptPosition_ = KeptOnDesktop(readPosition_, frameGeometry().size(), PrimaryScreen());
     move(keptPosition_);
@@ -57,7 +61,9 @@ void TForm1::KeepOnScreen() {
 
 void TForm1::KeepOnScreenWithFrame() {
     frameKnown_ = true;
-    const QSize outerSize = windowHandle()->frameGeometry().size();
+    const QWindow* window = windowHandle();
+    frameShadow_ = FrameShadow(keptPosition_, window->framePosition(), window->frameMargins());
+    const QSize outerSize = window->frameGeometry().size();
     const QPoint position = KeptOnDesktop(readPosition_, outerSize, PrimaryScreen());
     if (position != keptPosition_)
         move(position);
