@@ -19,6 +19,9 @@ using initest::ReadBytes;
 using initest::SystemCallsRestorer;
 using initest::WriteBytes;
 
+// QSKIP keeps a second parameter, the skip mode of Qt 4, as "...": each skip below gives it an
+// empty argument, since ISO C++17 wants one for it and Clang's -Wpedantic says so.
+
 namespace {
 
 const QByteArray Stored = "; kept\n[Tap]\nTapParam=12\n[Layout]\nTop=-30\nLeft=40\n";
@@ -371,7 +374,7 @@ void TestIniFile::keepsOwnerGroupAndMode() {
     QFETCH(int, route);
     QFETCH(uint, mode);
     if (::getuid() != 0) {
-        QSKIP("only root can give a file to uid 65534");
+        QSKIP("only root can give a file to uid 65534", );
     }
     const QByteArray path = Path().toLocal8Bit();
     QVERIFY(WriteBytes(Path(), Stored));
@@ -471,7 +474,7 @@ void TestIniFile::failedSaveChangesNothing() {
     } else {
         QVERIFY(WriteBytes(Path(), Stored));
         if (!PrepareRoute(static_cast<Route>(route), Path())) {
-            QSKIP("only root can give a file to uid 65534");
+            QSKIP("only root can give a file to uid 65534", );
         }
     }
     const struct stat statusBefore = StatusOf(Path());
@@ -535,7 +538,7 @@ void TestIniFile::failsInFolderNotWritable() {
     const int verdict = WriteAsNobody(Path(), folder);
     QCOMPARE(::chmod(folder.toLocal8Bit().constData(), 0700), 0);
     if (verdict == Unreachable) {
-        QSKIP("the temporary folder cannot be reached by uid 65534");
+        QSKIP("the temporary folder cannot be reached by uid 65534", );
     }
     QCOMPARE(verdict, 0);
     QCOMPARE(Entries(folder), QStringList{});
@@ -557,7 +560,7 @@ void TestIniFile::ordinaryUserSavesWritableFile() {
     QFETCH(uint, fileMode);
     QFETCH(uint, fileGroup);
     if (::getuid() != 0) {
-        QSKIP("only root can set up files of root for uid 65534");
+        QSKIP("only root can set up files of root for uid 65534", );
     }
     const QString folder = folder_->path();
     const QByteArray path = Path().toLocal8Bit();
@@ -571,7 +574,7 @@ void TestIniFile::ordinaryUserSavesWritableFile() {
     });
     QCOMPARE(::chmod(folder.toLocal8Bit().constData(), 0700), 0);
     if (verdict == Unreachable) {
-        QSKIP("the temporary folder cannot be reached by uid 65534");
+        QSKIP("the temporary folder cannot be reached by uid 65534", );
     }
     QCOMPARE(verdict, 1);
     QCOMPARE(ReadBytes(Path()),
