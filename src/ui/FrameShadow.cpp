@@ -1,10 +1,11 @@
 #include "FrameShadow.h"
 
-QPoint FrameShadow(QPoint requested, QPoint framePosition, QMargins extents) {
+std::optional<QPoint> FrameShadow(QPoint requested, QPoint framePosition, QMargins extents) {
     const QPoint shadow = requested - framePosition;
-    // A visible frame has a title bar, so the placing corner never reaches the client area's top:
-    // a corner there means Qt still holds the window's own request instead of where it went.
     const bool withinExtents = shadow.x() >= 0 && shadow.x() <= extents.left() && shadow.y() >= 0 &&
                                shadow.y() < extents.top();
-    return withinExtents ? shadow : QPoint();
+    // Placed by the outer corner, also where there is no frame at all.
+    if (shadow.isNull() || withinExtents)
+        return shadow;
+    return std::nullopt;
 }

@@ -62,7 +62,8 @@ void TForm1::SetHelpWindow(TfrmHelp* helpWindow) {
 }
 
 // Every handler is connected through Guarded; so are the ones the window calls itself
-// (FormCreate, FormClose, the key preview, the keep-on-screen pass at the first expose).
+// (FormCreate, FormClose, the key preview, the first expose and the first move after it, where
+// the window manager's placing of the window shows).
 void TForm1::ConnectHandlers() {
     connect(Led1, &LedDisplay::mouseDown, this, Guarded(this, &TForm1::Led1MouseDown));
     connect(GBar1, &TrackBar::changed, this, Guarded(this, &TForm1::GBar1Change));
@@ -106,7 +107,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::KeyPress)
             Guarded(this, &TForm1::FormKeyDown)(static_cast<const QKeyEvent&>(*event));
         else if (event->type() == QEvent::Expose && !frameKnown_ && windowHandle()->isExposed())
-            Guarded(this, &TForm1::KeepOnScreenWithFrame)();
+            Guarded(this, &TForm1::FirstExpose)();
+        else if (event->type() == QEvent::Move && frameKnown_ && awaitingPlacement_)
+            Guarded(this, &TForm1::FirstMoveAfterExpose)();
     }
     // Never consumed: the key goes on to the focused control.
     return QWidget::eventFilter(watched, event);

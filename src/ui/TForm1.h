@@ -93,6 +93,9 @@ private:
     void ActivateButton2();
     void SetStayOnTop(bool onTop);
     void KeepOnScreen();
+    void FirstExpose();
+    void FirstMoveAfterExpose();
+    bool LearnFrameShadow();
     void KeepOnScreenWithFrame();
     IniFile SettingsFile() const;
 
@@ -119,4 +122,5 @@ private:
     QPoint keptPosition_; // where the keep-on-screen rule put it on the desktop at start-up
     bool frameKnown_ = false;
     QPoint frameShadow_; // of the frame's extents, the part the window manager does not place by
+    bool awaitingPlacement_ = true; // the window manager's placing of the window is still to come
 };

@@ -49,22 +49,47 @@ void TForm1::WriteIni() {
 
 // The window's outer size includes the frame that the window manager puts around it, and an
 // X11 window manager frames the window only when it is mapped. FormCreate therefore decides with
-// the outer size known before the first show; once the window is first exposed and its frame is
-// known, the rule is decided again from the position read from tap.ini, and the window moves
-// only if the outcome differs (a window a few pixels from the right or bottom edge). That is
-// also when the window manager has placed the window by the corner it was asked for, and shows
-// whether that corner lies inside a shadow of the frame.
+// the outer size known before the first show; once the window manager has put the window where
+// it asked to be, and its frame is known, the rule is decided again from the position read from
+// tap.ini, and the window moves only if the outcome differs (a window a few pixels from the
+// right or bottom edge).
 void TForm1::KeepOnScreen() {
     keptPosition_ = KeptOnDesktop(readPosition_, frameGeometry().size(), PrimaryScreen());
     move(keptPosition_);
 }
 
-void TForm1::KeepOnScreenWithFrame() {
+// That placing shows at the first expose, or, where the window manager shows the window
+// somewhere first (weston), at the first move after that expose. A move after that is the
+// user's, so the window is then left where it is, with no shadow learnt if none showed.
+void TForm1::FirstExpose() {
     frameKnown_ = true;
+    if (LearnFrameShadow()) {
+        awaitingPlacement_ = false;
+        KeepOnScreenWithFrame();
+    }
+}
+
+void TForm1::FirstMoveAfterExpose() {
+    awaitingPlacement_ = false;
+    if (LearnFrameShadow())
+        KeepOnScreenWithFrame();
+}
+
+bool TForm1::LearnFrameShadow() {
     const QWindow* window = windowHandle();
-    frameShadow_ = FrameShadow(keptPosition_, window->framePosition(), window->frameMargins());
-    const QSize outerSize = window->frameGeometry().size();
+    const std::optional<QPoint> shadow =
+        FrameShadow(keptPosition_, window->framePosition(), window->frameMargins());
+    if (shadow)
+        frameShadow_ = *shadow;
+    return shadow.has_value();
+}
+
+void TForm1::KeepOnScreenWithFrame() {
+    // A shadow is no part of the window a user sees: it lies on all four sides alike.
+    const QSize outerSize =
+        windowHandle()->frameGeometry().size() - QSize(2 * frameShadow_.x(), 2 * frameShadow_.y());
     const QPoint position = KeptOnDesktop(readPosition_, outerSize, PrimaryScreen());
+    // A move of the shown window goes by Qt's outer corner, outside any shadow.
     if (position != keptPosition_)
-        move(position);
+        move(position - frameShadow_);
 }

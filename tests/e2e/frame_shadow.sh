@@ -21,10 +21,18 @@ visible_corner() {
     read -r x y _ _ < <(e2e_client_geometry)
     echo "$((x - 6)),$((y - 27))"
 }
+# Like weston, shadowwm shows a new window at the desktop's corner (the visible frame at 32,32)
+# before it places it. Waits up to 5 s for the place, then lets the program see it.
+wait_placed() {
+    e2e_wait_until 5 placed || e2e_fail "the window stayed at the desktop's corner"
+    sleep 0.3
+}
+placed() { [ "$(visible_corner)" != "32,32" ]; }
 
 printf '[Tap]\nTapParam=6\n[Layout]\nTop=150\nLeft=300\n' >"$ini"
 for run in 1 2 3; do
     e2e_launch "$exe"
+    wait_placed
     e2e_expect_eq "visible frame at the start of run $run" "300,150" "$(visible_corner)"
     e2e_close
     e2e_wait_exit 10
@@ -35,6 +43,7 @@ done
 
 # A move during the run: the close saves where the visible frame then is.
 e2e_launch "$exe"
+wait_placed
 xdotool windowmove --sync "$E2E_WID" 420 260 >/dev/null 2>&1 || true
 moved_away() { [ "$(visible_corner)" != "300,150" ]; }
 e2e_wait_until 5 moved_away || e2e_fail "the window did not move from 300,150"
@@ -47,17 +56,21 @@ e2e_expect_eq "tap.ini after the move" \
     "$(printf '[Tap]\nTapParam=6\n[Layout]\nTop=%s\nLeft=%s' "${moved#*,}" "${moved%,*}")" \
     "$(e2e_ini_lines "$ini")"
 e2e_launch "$exe"
+wait_placed
 e2e_expect_eq "visible frame after the restart" "$moved" "$(visible_corner)"
 e2e_close
 e2e_wait_exit 10
 
-# A place beyond the screen: the window is moved onto it once its frame is known, and the close
-# saves where the visible frame went, which the next run opens at again.
+# A place beyond the screen: once its frame is known the window is centred on the screen by its
+# visible frame (the client area with a 6 px border and a 27 px title bar; the shadow apart),
+# and the close saves where the visible frame went.
 printf '[Tap]\nTapParam=6\n[Layout]\nTop=5000\nLeft=5000\n' >"$ini"
 e2e_launch "$exe"
-sleep 0.3 # the move onto the screen follows the first expose
+wait_placed
+read -r _ _ width height < <(e2e_client_geometry)
 centred=$(visible_corner)
-e2e_log "visible frame brought onto the screen at $centred"
+e2e_expect_eq "visible frame after a start beyond the screen" \
+    "$((1280 / 2 - (width + 12) / 2)),$((1024 / 2 - (height + 33) / 2))" "$centred"
 e2e_close
 e2e_wait_exit 10
 e2e_expect_eq "tap.ini after a start beyond the screen" \

@@ -5,7 +5,7 @@
 // outer edge of the shadow. The end-to-end tests use it to show that the program's window keeps
 // its place from one run to the next under such a window manager.
 //
-// It manages just enough for those tests: it places and frames a window when it is mapped,
+// It manages just enough for those tests: it frames a window when it is mapped and places it,
 // follows a window's own moves and resizes, closes a window on _NET_CLOSE_WINDOW (wmctrl -c)
 // and announces itself, so that wmctrl -m and Qt see a window manager that sets
 // _NET_FRAME_EXTENTS. It runs until its X server goes away or it gets TERM.
@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <map>
+#include <unistd.h>
 
 namespace {
 
@@ -25,6 +26,7 @@ constexpr int Shadow = 32;   // invisible, outside the visible frame
 constexpr int Border = 6;    // visible frame left, right and bottom
 constexpr int TitleBar = 27; // visible frame above the client area
 constexpr long Extents[4] = {Shadow + Border, Shadow + Border, Shadow + TitleBar, Shadow + Border};
+constexpr useconds_t PlacingDelayUs = 200000;
 // The client area's place inside the outer frame.
 constexpr int ClientX = Shadow + Border;
 constexpr int ClientY = Shadow + TitleBar;
@@ -109,11 +111,17 @@ void Manage(Window client) {
     const long normalState[2] = {NormalState, None};
     XChangeProperty(display, client, atoms.wmState, atoms.wmState, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(normalState), 2);
-    Place(client, frame, frameX, frameY, attributes.width, attributes.height);
+    // As weston does, the window is shown first with its outer frame at the desktop's corner and
+    // moved where it asked to be a moment later, once the compositor has placed it: the window
+    // sees its first expose before it learns its place.
+    Place(client, frame, Shadow, Shadow, attributes.width, attributes.height);
     frames[client] = frame;
     XMapWindow(display, client);
     XMapWindow(display, frame);
     XSetInputFocus(display, client, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+    usleep(PlacingDelayUs);
+    Place(client, frame, frameX, frameY, attributes.width, attributes.height);
 }
 
 void Unmanage(Window client) {
