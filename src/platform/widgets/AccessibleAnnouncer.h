@@ -32,5 +32,7 @@ private:
     QWidget* window_;
     QTimer* timer_;
     QString news_;
-    QWidget* board_ = nullptr; // the notification, before Qt 6.8
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    QWidget* board_ = nullptr; // the notification
+#endif
 };
