@@ -694,6 +694,8 @@ e2e_expect_spoken() {
     if ! e2e_wait_until "$limit" e2e_spoken_since "$E2E_ORCA_SEEN" "$pattern"; then
         e2e_log "Orca said since the last check:"
         e2e_orca_said | tail -n +$((E2E_ORCA_SEEN + 1)) | sed 's/^/    /' >&2
+        e2e_log "the last events Orca handled:"
+        grep -E ' - (OBJECT EVENT|ERROR|EVENT MANAGER: Ignoring)' "$E2E_ORCA_LOG" | tail -n 8 >&2
         e2e_fail "$what: Orca did not say /$pattern/ within $limit s"
     fi
     line=$(e2e_orca_said | tail -n +$((E2E_ORCA_SEEN + 1)) | grep -nE -- "$pattern" | head -n 1)
