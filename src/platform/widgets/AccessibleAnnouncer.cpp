@@ -58,7 +58,7 @@ AccessibleAnnouncer::AccessibleAnnouncer(QWidget* window, int delayMs)
     timer_->setInterval(delayMs);
     connect(timer_, &QTimer::timeout, this, &AccessibleAnnouncer::deliver);
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
-    board_ = NewBoard(window);
+    board_ = NewBoard(window_);
 #endif
 }
 
