@@ -7,12 +7,15 @@ set -euo pipefail
 
 # librsvg2-bin renders the fixed-size icons at build time, so that every install has them;
 # libfontconfig-dev lets the start-up load the font configuration on a second core.
+# orca and speech-dispatcher (its dummy module, sound through the audio plugins' libao) let the
+# end-to-end tests hear the program through the real screen reader.
 build_packages=(build-essential cmake qt6-base-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra librsvg2-bin)
 test_packages=(qt6-base-private-dev xvfb xauth openbox xdotool xclip wmctrl x11-utils imagemagick
                dbus at-spi2-core python3-dbus libxtst-dev libxi-dev
                clang libclang-rt-dev libbenchmark-dev
                desktop-file-utils appstream
-               weston xwayland qt6-wayland xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils)
+               weston xwayland qt6-wayland xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
+               orca speech-dispatcher speech-dispatcher-audio-plugins)
 # bench/run's: taptempo is the peer that the benchmarks compare with, perf profiles start-up.
 bench_packages=(taptempo linux-perf)
 

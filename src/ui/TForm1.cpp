@@ -1,6 +1,7 @@
 // Start-up, the handlers, and the engine's outputs shown in the controls.
 #include "TForm1.h"
 
+#include "AccessibleAnnouncer.h"
 #include "BarMeter.h"
 #include "ErrorBox.h"
 #include "LedDisplay.h"
@@ -50,6 +51,7 @@ TForm1::TForm1(TForm1Setup setup)
     : QWidget(nullptr, MainWindowFlags), engine_(UserDecimalSeparator),
       clock_(std::move(setup.clock)), settingsPath_(std::move(setup.settingsPath)) {
     BuildControls();
+    announcer_ = new AccessibleAnnouncer(this);
     ConnectHandlers();
     Guarded(this, &TForm1::FormCreate)();
     // The native window exists from here on, so the window can preview its keys.
@@ -127,6 +129,7 @@ void TForm1::Led1MouseDown(Qt::MouseButton, std::uint64_t timestamp) {
 void TForm1::GBar1Change() {
     engine_.SetTapParam(GBar1->position());
     Label1->setText(QString::number(engine_.TapParam()));
+    Label1->setAccessibleName(QStringLiteral("Averaging %1").arg(engine_.TapParam()));
     ShowCountdown();
 }
 
@@ -148,6 +151,7 @@ void TForm1::cb1Click() {
 void TForm1::BitBtn1Click() {
     Timer1Timer();
     ActivateButton2();
+    announcer_->announce(QStringLiteral("Measurement reset"));
 }
 
 void TForm1::BitBtn1MouseUp() {
@@ -163,8 +167,10 @@ void TForm1::BitBtn2MouseDown(Qt::MouseButton button, Qt::MouseButtons held) {
 }
 
 void TForm1::BitBtn2Click() {
-    QGuiApplication::clipboard()->setText(QString::fromStdString(engine_.CopyText()));
+    const QString copied = QString::fromStdString(engine_.CopyText());
+    QGuiApplication::clipboard()->setText(copied);
     ActivateButton2();
+    announcer_->announce(QStringLiteral("Copied %1").arg(copied));
 }
 
 void TForm1::BitBtn2MouseUp(Qt::MouseButton, Qt::MouseButtons held) {
@@ -181,9 +187,15 @@ void TForm1::btnLinkMouseUp() {
 void TForm1::Tap(std::uint64_t timestamp) {
     Timer1->stop();
     Timer1->start();
+    const int countdownBefore = engine_.Countdown();
     engine_.TapAt(TimeOfDayFromMs(clock_.EventTimeMs(timestamp)));
     ShowTexts();
     ShowCountdown();
+    // A tap that measured an interval gives a new tempo: the countdown went down, or stayed at
+    // 0 with the window full. The first tap of a sequence only starts it.
+    const int countdown = engine_.Countdown();
+    if (countdown < countdownBefore || (countdown == 0 && countdownBefore == 0))
+        announcer_->announce(TempoNews());
 }
 
 void TForm1::SetTempo(double tempo) {
@@ -206,6 +218,10 @@ void TForm1::ShowTexts() {
     // the descriptions, which the desktop's accessibility bridge passes on for any role.
     Led1->setAccessibleDescription(tempo);
     StaticText1->setAccessibleDescription(beatLength);
+    // The names read with the values, for reading the window line by line.
+    Led1->setAccessibleName(QStringLiteral("Tempo %1 BPM").arg(tempo));
+    StaticText1->setAccessibleName(QStringLiteral("Beat length %1").arg(beatLength));
+    Button2->setAccessibleName(QStringLiteral("Tap with Space; tempo %1 BPM").arg(tempo));
     ShowNoteDelays();
 }
 
@@ -213,7 +229,29 @@ void TForm1::ShowCountdown() {
     // Maximum first: the meter holds its value within its range.
     meter1->setMaximum(engine_.TapParam());
     meter1->setValue(engine_.Countdown());
+    // Read as what it counts: a percentage of a countdown would sound like progress.
+    meter1->setSpokenValue(CountdownWords());
     ShowReadout();
+}
+
+// "4 of 6 intervals": the intervals measured into the averaging window so far.
+QString TForm1::CountdownWords() const {
+    return QStringLiteral("%1 of %2 intervals")
+        .arg(engine_.TapParam() - engine_.Countdown())
+        .arg(engine_.TapParam());
+}
+
+// The tempo as shown and the beat length, with how far the window is filled; once it is full,
+// with the readout of how sure the tempo is, which is otherwise only on the bar's tooltip.
+QString TForm1::TempoNews() const {
+    QString news = QStringLiteral("%1 BPM, %2, ")
+                       .arg(QString::fromStdString(engine_.TempoText()),
+                            QString::fromStdString(engine_.MsText()));
+    if (engine_.Countdown() > 0)
+        return news + CountdownWords();
+    return news + TapReadout(engine_.Statistics(), engine_.TapParam())
+                      .split(QLatin1Char('\n'))
+                      .join(QStringLiteral(", "));
 }
 
 void TForm1::ShowReadout() {

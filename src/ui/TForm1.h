@@ -3,11 +3,12 @@
 // The main window. TForm1 only turns key and mouse presses into calls of its TTapEngine (the
 // tempo measurement) and copies the engine's texts and countdown into its controls, with the
 // TapReadout of the engine's TapStatistics (how sure the tempo is) on meter1's tooltip. The
-// controls draw themselves: LedDisplay (tempo), BarMeter (countdown), TrackBar (averaging count),
-// PushButton (Enter presses it; only the left button focuses it), ReportingButton (a PushButton
-// that reports every mouse button). TapClock times each tap from the
-// input event's own stamp; IniFile reads and writes tap.ini; OpenWebLink opens the maker's site;
-// TfrmHelp is the help window that Button1 shows.
+// controls draw themselves; their accessible names carry the values they show, and an
+// AccessibleAnnouncer speaks the tempo after taps and what COPY and Res did. The LedDisplay
+// (tempo), BarMeter (countdown), TrackBar (averaging count), PushButton (Enter presses it; only the
+// left button focuses it), ReportingButton (a PushButton that reports every mouse button). TapClock
+// times each tap from the input event's own stamp; IniFile reads and writes tap.ini; OpenWebLink
+// opens the maker's site; TfrmHelp is the help window that Button1 shows.
 //
 // TForm1.cpp: start-up, handlers and the engine's outputs; TForm1Layout.cpp: the controls;
 // TForm1Settings.cpp: ReadIni, WriteIni and the keep-on-screen rule.
@@ -21,6 +22,7 @@
 #include <cstdint>
 #include <string>
 
+class AccessibleAnnouncer;
 class BarMeter;
 class IniFile;
 class LedDisplay;
@@ -90,6 +92,8 @@ private:
     void ShowCountdown(); // and the readout of how sure the tempo is
     void ShowReadout();
     void ShowNoteDelays();
+    QString CountdownWords() const;
+    QString TempoNews() const;
     void ActivateButton2();
     void SetStayOnTop(bool onTop);
     void KeepOnScreen();
@@ -114,6 +118,7 @@ private:
     QLabel* StaticText1 = nullptr;
     TTapEngine engine_;
 
+    AccessibleAnnouncer* announcer_ = nullptr; // what a screen reader speaks unasked
     TfrmHelp* frmHelp = nullptr;
     QColor SavedSegOffColor; // unlit-dot colour of Led1 at the first press of a hold on COPY
     TapClock clock_;

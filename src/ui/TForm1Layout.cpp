@@ -89,8 +89,8 @@ void TForm1::BuildAveragingControls() {
     GBar1->setRange(TTapEngine::MinTapParam, TTapEngine::MaxTapParam);
     Label2 = Placed(new QLabel(QStringLiteral("averaging="), this), "Label2",
                     QStringLiteral("Averaging"), {104, 135, 56, 13});
-    Label1 = Placed(new QLabel(QStringLiteral("4"), this), "Label1",
-                    QStringLiteral("Averaging count value"), {166, 135, 21, 13});
+    Label1 = Placed(new QLabel(QStringLiteral("4"), this), "Label1", QStringLiteral("Averaging 4"),
+                    {166, 135, 21, 13});
     cb1 = Placed(new QCheckBox(QStringLiteral("Stay On Top"), this), "cb1",
                  QStringLiteral("Stay on top"), {106, 151, 81, 17});
     cb1->setChecked(true);
@@ -109,9 +109,10 @@ void TForm1::BuildButtons() {
                      QStringLiteral("Open the maker's web site"), {3, 174, 357, 22});
     btnLink->setFont(WindowFont(11, true));
     SetTextColor(btnLink, QPalette::ButtonText, Maroon);
-    // Holds the keyboard focus out of sight: visible and enabled, below the client area.
+    // Holds the keyboard focus out of sight: visible and enabled, below the client area. A
+    // screen reader user meets it most and hears what it is for, with the tempo (ShowTexts).
     Button2 = Placed(new PushButton(QStringLiteral("Button2"), this), "Button2",
-                     QStringLiteral("Focus holder"), {3, 212, 75, 25});
+                     QStringLiteral("Tap with Space"), {3, 212, 75, 25});
 }
 
 void TForm1::SetTabOrder() {

@@ -638,3 +638,68 @@ e2e_text_rows() {
                 print int((last - first) / pitch) + 1
             }'
 }
+
+# --- The real screen reader -----------------------------------------------------------------
+
+# e2e_start_orca: Orca, the screen reader, listening to this test's desktop. Skips when orca is
+# not installed. Everything it keeps stays in the test's folder: the settings homes point there
+# before the session bus starts (Orca and the settings it changes would otherwise write into the
+# user's own), GSettings lives in memory, and speech-dispatcher has only its dummy output module
+# (a real synthesizer without a sound card stalls Orca after its second utterance). Orca's debug
+# log records every utterance as "SPEECH OUTPUT: '...'"; e2e_orca_said reads it. Starts the
+# session and accessibility buses itself (e2e_start_a11y); the program must start after this.
+E2E_ORCA_LOG=""
+E2E_ORCA_SEEN=0 # utterances already matched by e2e_expect_spoken
+e2e_start_orca() {
+    e2e_require orca speech-dispatcher xmodmap
+    export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
+    export XDG_CACHE_HOME="$HOME/.cache" XDG_STATE_HOME="$HOME/.local/state"
+    export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=0
+    unset SPEECHD_ADDRESS
+    mkdir -p "$XDG_CONFIG_HOME/speech-dispatcher" "$XDG_DATA_HOME/orca" "$XDG_CACHE_HOME"
+    printf '%s\n' 'LogLevel 2' "LogDir \"$E2E_TMP\"" 'AddModule "dummy" "sd_dummy" ""' \
+        'DefaultModule dummy' 'AudioOutputMethod "libao"' \
+        >"$XDG_CONFIG_HOME/speech-dispatcher/speechd.conf"
+    # libao's null driver: the dummy module's sound goes nowhere, without a sound server.
+    echo 'default_driver=null' >"$HOME/.libao"
+    e2e_start_a11y
+    speech-dispatcher --run-single --timeout 0 --config-dir "$XDG_CONFIG_HOME/speech-dispatcher" \
+        --communication-method unix_socket --socket-path default \
+        >"$E2E_TMP/speechd.out" 2>&1 &
+    E2E_PIDS+=($!)
+    E2E_ORCA_LOG="$E2E_TMP/orca-debug.log"
+    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/orca_session.py" \
+        --user-prefs "$XDG_DATA_HOME/orca" --debug-file "$E2E_ORCA_LOG" >"$E2E_TMP/orca.out" 2>&1 &
+    E2E_PIDS+=($!)
+    e2e_wait_until 30 e2e_orca_ready || {
+        tail -n 5 "$E2E_TMP/orca.out" >&2
+        e2e_fail "Orca did not start speaking within 30 s"
+    }
+    E2E_ORCA_SEEN=$(e2e_orca_said | wc -l)
+    e2e_log "Orca is running: $(e2e_orca_said | paste -sd'|')"
+}
+# Orca has started once it has spoken (it greets with "Screen reader on.").
+e2e_orca_ready() { [ -n "$(e2e_orca_said)" ]; }
+
+# Everything Orca has said so far, one utterance a line.
+e2e_orca_said() {
+    sed -En "s/^[0-9:.]+ - SPEECH OUTPUT: '(.*)'(\{.*\}|\[.*\]| .*)?$/\1/p" "$E2E_ORCA_LOG" 2>/dev/null || true
+}
+
+# e2e_expect_spoken SECONDS WHAT PATTERN: waits up to SECONDS for Orca to say something that
+# matches the extended regular expression PATTERN, after what earlier calls matched; fails
+# with everything it said since then when it does not.
+e2e_expect_spoken() {
+    local limit=$1 what=$2 pattern=$3 line
+    if ! e2e_wait_until "$limit" e2e_spoken_since "$E2E_ORCA_SEEN" "$pattern"; then
+        e2e_log "Orca said since the last check:"
+        e2e_orca_said | tail -n +$((E2E_ORCA_SEEN + 1)) | sed 's/^/    /' >&2
+        e2e_log "the last events Orca handled:"
+        grep -E ' - (OBJECT EVENT|ERROR|EVENT MANAGER: Ignoring)' "$E2E_ORCA_LOG" | tail -n 8 >&2
+        e2e_fail "$what: Orca did not say /$pattern/ within $limit s"
+    fi
+    line=$(e2e_orca_said | tail -n +$((E2E_ORCA_SEEN + 1)) | grep -nE -- "$pattern" | head -n 1)
+    E2E_ORCA_SEEN=$((E2E_ORCA_SEEN + ${line%%:*}))
+    e2e_log "ok: $what: Orca said '${line#*:}'"
+}
+e2e_spoken_since() { e2e_orca_said | tail -n +$(($1 + 1)) | grep -qE -- "$2"; }

@@ -653,17 +653,17 @@ void TestTForm1Input::controlsHaveAccessibleNames_data() {
     QTest::addColumn<QString>("name");
 
     QTest::newRow("Led1") << "Led1"
-                          << "Tempo";
+                          << "Tempo 120.00 BPM";
     QTest::newRow("meter1") << "meter1"
-                            << "Averaging window";
+                            << "Averaging window 0 of 6 intervals";
     QTest::newRow("GBar1") << "GBar1"
                            << "Averaging count";
     QTest::newRow("Label2") << "Label2"
                             << "Averaging";
     QTest::newRow("Label1") << "Label1"
-                            << "Averaging count value";
+                            << "Averaging 6";
     QTest::newRow("StaticText1") << "StaticText1"
-                                 << "Beat length";
+                                 << "Beat length 500 ms";
     QTest::newRow("cb1") << "cb1"
                          << "Stay on top";
     QTest::newRow("BitBtn2") << "BitBtn2"
@@ -675,7 +675,7 @@ void TestTForm1Input::controlsHaveAccessibleNames_data() {
     QTest::newRow("btnLink") << "btnLink"
                              << "Open the maker's web site";
     QTest::newRow("Button2") << "Button2"
-                             << "Focus holder";
+                             << "Tap with Space; tempo 120.00 BPM";
 }
 
 void TestTForm1Input::controlsHaveAccessibleNames() {
@@ -700,7 +700,7 @@ void TestTForm1Input::shownValuesAreAccessible() {
     QCOMPARE(text("Led1", QAccessible::Value), QStringLiteral("150.00"));
     QCOMPARE(text("Led1", QAccessible::Description), QStringLiteral("150.00"));
     QCOMPARE(text("StaticText1", QAccessible::Description), QStringLiteral("400 ms"));
-    QCOMPARE(text("meter1", QAccessible::Value), QStringLiteral("83%"));
+    QCOMPARE(text("meter1", QAccessible::Value), QStringLiteral("1 of 6 intervals"));
     QCOMPARE(text("GBar1", QAccessible::Value), QStringLiteral("6"));
 }
 

@@ -51,6 +51,14 @@ void BarMeter::setValue(int value) {
     valueChanged();
 }
 
+void BarMeter::setSpokenValue(const QString& text) {
+    if (text == spokenValue_)
+        return;
+    spokenValue_ = text;
+    // Nothing painted changes; the words are read with the name.
+    NotifyAccessibleNameChanged(this);
+}
+
 QString BarMeter::percentText() const {
     return QStringLiteral("%1%").arg(Share(value_, minimum_, maximum_, 100));
 }
@@ -112,5 +120,7 @@ void BarMeter::drawText(QPainter& painter) const {
 
 void BarMeter::valueChanged() {
     update();
-    NotifyAccessibleValueChanged(this, value_);
+    // A bar in words has no value range to report: its words change with the value.
+    if (spokenValue_.isEmpty())
+        NotifyAccessibleValueChanged(this, value_);
 }

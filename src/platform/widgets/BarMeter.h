@@ -20,6 +20,12 @@ public:
 
     // "%d%%" of (value - min) * 100 / (max - min); "0%" while max equals min.
     QString percentText() const;
+    // What assistive technology is told the bar stands for, e.g. "4 of 6 intervals" for a bar
+    // that counts something down, where a percentage would sound like progress: read after
+    // the accessible name, as a text. Empty (the default): the bar is a gauge, read as its
+    // percentage. The owner keeps the words in step with the value.
+    void setSpokenValue(const QString& text);
+    const QString& spokenValue() const { return spokenValue_; }
     // inner width * (value - min) / (max - min); 0 while max equals min.
     int barWidth() const;
     QRect innerRect() const; // inside the one-pixel frame
@@ -47,4 +53,5 @@ private:
     QColor barColor_;
     QColor frameColor_;
     QColor textColor_;
+    QString spokenValue_;
 };

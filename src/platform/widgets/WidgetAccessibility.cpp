@@ -48,10 +48,30 @@ protected:
     virtual QString valueText() const = 0;
 };
 
+// A gauge reads as a progress bar with its percentage. A bar given words for its value is read
+// as its name followed by those words: screen readers speak a progress bar's value as a
+// percentage of its range whatever its text, so it is then a text without a value range.
 class BarMeterAccessible : public RangeAccessible {
 public:
     explicit BarMeterAccessible(BarMeter* meter)
         : RangeAccessible(meter, QAccessible::ProgressBar) {}
+
+    QAccessible::Role role() const override {
+        return inWords() ? QAccessible::StaticText : QAccessible::ProgressBar;
+    }
+    QString text(QAccessible::Text type) const override {
+        if (type == QAccessible::Name && inWords()) {
+            const QString name = RangeAccessible::text(type);
+            return name.isEmpty() ? meter()->spokenValue() : name + u' ' + meter()->spokenValue();
+        }
+        return RangeAccessible::text(type);
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface && inWords()) {
+            return nullptr;
+        }
+        return RangeAccessible::interface_cast(type);
+    }
 
     QVariant currentValue() const override { return meter()->value(); }
     void setCurrentValue(const QVariant&) override {} // the program alone sets a meter
@@ -60,10 +80,13 @@ public:
     QVariant minimumStepSize() const override { return 1; }
 
 protected:
-    QString valueText() const override { return meter()->percentText(); }
+    QString valueText() const override {
+        return inWords() ? meter()->spokenValue() : meter()->percentText();
+    }
 
 private:
     BarMeter* meter() const { return static_cast<BarMeter*>(widget()); }
+    bool inWords() const { return !meter()->spokenValue().isEmpty(); }
 };
 
 class TrackBarAccessible : public RangeAccessible {

@@ -204,6 +204,33 @@ private Q_SLOTS:
         const QList<AccessibilityRecorder::Update> expected{{meter_, QAccessible::ValueChanged, 5}};
         QCOMPARE(recorder.updates(), expected);
     }
+
+    // A countdown in words reads as its name and words, never as a percentage: no value range
+    // that a screen reader could turn into one, and the text role, so that it is read by name.
+    void spokenValueReadsAsWords() {
+        meter_->setAccessibleName(QStringLiteral("Averaging window"));
+        meter_->setMaximum(6);
+        meter_->setValue(2);
+        AccessibilityRecorder recorder;
+        meter_->setSpokenValue(QStringLiteral("4 of 6 intervals"));
+        meter_->setSpokenValue(QStringLiteral("4 of 6 intervals"));
+        meter_->setValue(1);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(meter_);
+        QCOMPARE(iface->role(), QAccessible::StaticText);
+        QCOMPARE(iface->text(QAccessible::Name),
+                 QStringLiteral("Averaging window 4 of 6 intervals"));
+        QCOMPARE(iface->text(QAccessible::Value), QStringLiteral("4 of 6 intervals"));
+        QVERIFY(!iface->valueInterface());
+        // The words changed once; the value change has no range to report.
+        const QList<AccessibilityRecorder::Update> expected{{meter_, QAccessible::NameChanged, {}}};
+        QCOMPARE(recorder.updates(), expected);
+        // Painted as before.
+        QCOMPARE(meter_->percentText(), QStringLiteral("16%"));
+        meter_->setSpokenValue(QString());
+        QCOMPARE(iface->role(), QAccessible::ProgressBar);
+        QCOMPARE(iface->text(QAccessible::Value), QStringLiteral("16%"));
+        QVERIFY(iface->valueInterface());
+    }
 };
 
 QTEST_MAIN(TestBarMeter)

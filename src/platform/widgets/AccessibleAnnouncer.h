@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QTimer;
+class QWidget;
+
+// Speaks short news ("118.02 BPM, 508 ms") through the screen reader wherever the keyboard
+// focus is in a window, without changing what the window shows or where the focus is. News
+// that comes while earlier news waits replaces it, so a screen reader never falls behind with
+// stale news.
+//
+// From Qt 6.8 on the news goes out as an announcement. Before that there is no announcement,
+// and a change of a control's name or description reaches the screen reader without the new
+// text (Qt sends the object instead), which Orca cannot speak. What Orca does speak unasked is
+// a notification that appears: the news is the name of a notification kept outside the
+// window's area, shown afresh for each piece of news. Nothing is done while no assistive
+// technology listens.
+class AccessibleAnnouncer : public QObject {
+public:
+    // delayMs: how long news waits for newer news before it is given out.
+    explicit AccessibleAnnouncer(QWidget* window, int delayMs = 150);
+
+    void announce(const QString& news);
+    void deliverNow(); // the waiting news, at once (and for the tests)
+    const QString& waiting() const { return news_; }
+
+private:
+    void deliver();
+
+    QWidget* window_;
+    QTimer* timer_;
+    QString news_;
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+    QWidget* board_ = nullptr; // the notification
+#endif
+};

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# A blind musician at work, heard through the real screen reader: Orca runs in the test's own
+# session and its debug log records every utterance. Keys only, through XTest (tapdriver):
+# taps with the focus on the focus holder and on the track bar must be followed by the tempo
+# and the beat length in words, flat review and "where am I" must read the values, COPY and
+# Res must confirm what they did, and the countdown must speak in intervals, not percent.
+# Orca's desktop layout: KP_7 / KP_8 / KP_9 (KP_Home, KP_Up, KP_Page_Up without Num Lock) read
+# the previous / current / next line of the window, KP_Enter is "where am I".
+# Usage: screen_reader.sh PATH-OF-RITMOVA
+source "$(dirname "$0")/lib.sh"
+
+e2e_start_desktop
+e2e_start_orca
+exe=$(e2e_copy_program "$1")
+printf '[Tap]\nTapParam=6\n' >"$(dirname "$exe")/tap.ini"
+e2e_launch "$exe"
+e2e_activate
+# Orca may miss the window's first activation while the program is still joining the
+# accessibility bus ("Ignoring event due to empty state set" in its log); the focus changes by
+# Tab below are heard either way, since the window is active.
+heard_first_focus() { e2e_spoken_since "$E2E_ORCA_SEEN" 'Averaging count slider 6'; }
+if e2e_wait_until 10 heard_first_focus; then
+    e2e_expect_spoken 1 "the first focus" 'Averaging count slider 6'
+else
+    e2e_log "Orca did not hear the window's first activation"
+fi
+
+# keys KEY...: one press of each, 150 ms apart.
+keys() {
+    local plan=() at=0 key
+    for key in "$@"; do
+        plan+=("$key@$at")
+        at=$((at + 150))
+    done
+    e2e_tap_at "${plan[@]}"
+}
+
+# Tab five times from the track bar: Help, Stay on top, Res, COPY, then the focus holder.
+keys Tab Tab Tab Tab Tab
+e2e_expect_spoken 10 "the focus holder says what it is for" '^Tap with Space; tempo 120\.00 BPM push button'
+
+# Five taps 500 ms apart: 120 BPM over 4 of the 6 intervals.
+e2e_tap_at space@0 space@500 space@1000 space@1500 space@2000
+# The taps land close to their plan on a busy machine too: some 110 to 129 BPM.
+e2e_expect_spoken 10 "the tempo and the countdown after taps on the focus holder" \
+    '^1[12][0-9]\.[0-9]{2} BPM, [45][0-9]{2} ms, 4 of 6 intervals\.?$'
+# What Orca says about the countdown bar, from the first tap on, is never a percentage.
+if e2e_orca_said | grep -nE '[0-9]+ percent'; then
+    e2e_fail "Orca read a percentage (see above)"
+fi
+
+# Where am I: the focus holder with the tempo.
+keys KP_Enter
+e2e_expect_spoken 10 "where am I on the focus holder" '^Tap with Space; tempo 1[12][0-9]\.[0-9]{2} BPM push button'
+
+# Flat review from the top line down: the values, not only the names.
+keys KP_Home KP_Home KP_Home KP_Home KP_Home KP_Home
+keys KP_Up KP_Page_Up KP_Page_Up KP_Page_Up KP_Page_Up
+e2e_expect_spoken 10 "flat review of the display" 'Tempo 1[12][0-9]\.[0-9]{2} BPM'
+e2e_expect_spoken 10 "flat review of the countdown" 'Averaging window 0 of 6 intervals'
+e2e_expect_spoken 10 "flat review of the averaging count" 'Averaging 6'
+e2e_expect_spoken 10 "flat review of the beat length" 'Beat length [45][0-9]{2} ms'
+
+# Tab on to the track bar (past the web link) and tap there: 150 BPM.
+keys Tab Tab
+e2e_expect_spoken 10 "back on the track bar" 'Averaging count slider'
+e2e_tap_at space@0 space@400 space@800 space@1200 space@1600 space@2000 space@2400
+e2e_expect_spoken 10 "the tempo after taps on the track bar, the window full, how sure it is" \
+    '^1[45][0-9]\.[0-9]{2} BPM, [34][0-9]{2} ms, 6 of 6 intervals.*95'
+
+# COPY by Tab and Enter (Help, Stay on top, Res, COPY): it says what it copied.
+keys Tab Tab Tab Tab
+e2e_expect_spoken 10 "on COPY" 'Copy the tempo push button'
+keys Return
+e2e_expect_spoken 10 "COPY's confirmation" '^Copied 1[45][0-9]\.[0-9]+\.?$'
+e2e_expect_eq "what COPY says it copied" "Copied $(e2e_clipboard)" \
+    "$(e2e_orca_said | sed -n "${E2E_ORCA_SEEN}s/\\.\$//p")"
+
+# Res by Tab and Enter (the web link, the track bar, Help, Stay on top, Res): it confirms.
+keys Tab Tab Tab Tab Tab
+e2e_expect_spoken 10 "on Res" 'Reset the measurement push button'
+keys Return
+e2e_expect_spoken 10 "Res's confirmation" 'Measurement reset'
+
+e2e_log "everything Orca said:"
+e2e_orca_said | sed 's/^/    /' >&2
+e2e_close
+e2e_wait_exit 10
