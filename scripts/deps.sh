@@ -55,6 +55,9 @@ qt6-wayland              qt6-qtwayland                  qt6-wayland         qt6-
 xserver-xorg-core        xorg-x11-server-Xorg           xorg-server         xorg-x11-server
 xserver-xorg-video-dummy xorg-x11-drv-dummy             xf86-video-dummy    xf86-video-dummy
 x11-xserver-utils        xrandr                         xorg-xrandr         xrandr
+orca                     orca                           orca                orca
+speech-dispatcher        speech-dispatcher              speech-dispatcher   speech-dispatcher
+speech-dispatcher-audio-plugins -                       -                   -
 taptempo                 -                              -                   -
 linux-perf               perf                           perf                perf
 "
