@@ -3,11 +3,15 @@
 #include <array>
 #include <cstdint>
 
-// How sure the shown tempo is. Each tap is taken as a beat time plus an independent timing
-// error, so the beat is the slope of a least-squares line through the taps that make up the
-// shown tempo (tap time against tap number). The spread of the intervals would be the wrong
-// yardstick: neighbouring intervals share a tap. Plain C++: fed with the engine's own measured
-// intervals by the engine that owns it, so it follows every reset and count.
+// How sure the shown tempo is. The beat is the slope of a least-squares line through the taps
+// that make up the shown tempo (tap time against tap number). People do not tap the beat plus an
+// independent error: each tap corrects part of the last one's error, so the errors of
+// neighbouring taps go together, and with no correction at all the taps drift. The range of the
+// slope therefore comes from how the taps' offsets from the line grow with the distance between
+// taps (their variogram), fitted over a few degrees of carry-over from none to drift; an interval
+// mean range takes over when the intervals look like drift. docs/tap-statistics.md has the model
+// and the measured coverage. Plain C++: fed with the engine's own measured intervals by the engine
+// that owns it, so it follows every reset and count.
 class TapStatistics {
 public:
     static constexpr int MinTaps = 3; // below this there is no residual to judge the fit by
@@ -28,7 +32,9 @@ public:
     // Valid while HasEstimate().
     double BeatMs() const { return beatMs_; }           // the fitted slope b, ms per beat
     double ScatterMs() const { return scatterMs_; }     // residual standard deviation s
-    double BeatErrorMs() const { return beatErrorMs_; } // standard error of b
+    double BeatErrorMs() const { return beatErrorMs_; } // standard error of b, carry-over included
+    // The taps drift or carry their errors far: the range allows for it and is wider.
+    bool Drifting() const { return drifting_; }
     // The 95 % range of the beat as tempos; the highest is infinite when the range of the
     // slope reaches down to zero.
     double LowestTempo() const { return lowestTempo_; }
@@ -39,6 +45,12 @@ private:
 
     void AppendTap(std::int64_t ms, int keep);
     void Fit();
+    // The variance of the fitted slope allowing for errors carried from tap to tap; fills
+    // drifting_. residuals: the taps' offsets from the line, n of them.
+    double CarryOverVariance(const double* residuals, int n, double sxx);
+    // The half width of the interval mean's range when the intervals look uncorrelated, as they
+    // do when the taps drift; zero otherwise.
+    double DriftHalfWidth() const;
 
     std::array<std::int64_t, MaxTaps> tapMs_{}; // oldest first, relative to the oldest
     int taps_ = 0;
@@ -48,6 +60,7 @@ private:
     double beatErrorMs_ = 0.0;
     double lowestTempo_ = 0.0;
     double highestTempo_ = 0.0;
+    bool drifting_ = false;
 };
 
 // Student's t for a two-sided 95 % range, t(0.975, dof); dof of 1 and more.
