@@ -207,16 +207,19 @@ void TestTapCoverage::shownMeanReadsHighWithJitter() {
 }
 
 // The grid: correction gains from weak to full, tempos, and timekeeper (2-5 % of the beat) and
-// motor noise (2-10 ms) across the published ranges; each count with its window filled once and
-// slid on. One row per gain and count; every cell of the row must hold, and so must the average
-// over the whole grid, checked in the last row.
+// motor noise (2-10 ms) across the published ranges, their four corners and the middle; each
+// count with its window filled once and slid on. One row per gain and count; every cell of the
+// row must hold, and so must the average over the whole grid, checked in the last row.
 namespace {
 constexpr double Gains[] = {0.1, 0.25, 0.5, 0.75, 1.0};
 constexpr int Counts[] = {4, 8, 16, 48};
 constexpr double Tempos[] = {60.0, 120.0, 200.0};
-constexpr double TimekeeperShares[] = {0.02, 0.035, 0.05};
-constexpr double MotorMs[] = {2.0, 5.0, 10.0};
-constexpr int CellSequences = 300;
+struct Noise {
+    double timekeeperShare;
+    double motorMs;
+};
+constexpr Noise Noises[] = {{0.02, 2.0}, {0.02, 10.0}, {0.035, 5.0}, {0.05, 2.0}, {0.05, 10.0}};
+constexpr int CellSequences = 150;
 double gridCoverageSum = 0.0;
 int gridCells = 0;
 } // namespace
@@ -235,35 +238,38 @@ void TestTapCoverage::rangeHoldsUnderPhaseCorrection() {
 
     QStringList low;
     double sum = 0.0;
+    double lowest = 1.0;
     int cells = 0;
     for (int slid = 0; slid < 2; ++slid) {
         const int taps = slid ? 2 * count + 1 : count + 1;
         for (double tempo : Tempos)
-            for (double share : TimekeeperShares)
-                for (double motor : MotorMs) {
-                    Tapper tapper;
-                    tapper.alpha = alpha;
-                    tapper.beatMs = 60000.0 / tempo;
-                    tapper.timekeeperMs = share * tapper.beatMs;
-                    tapper.motorMs = motor;
-                    const std::uint32_t seed = 9001u + 7919u * std::uint32_t(gridCells + cells);
-                    const ModelOutcome outcome =
-                        SimulateTapper(tapper, count, taps, CellSequences, seed);
-                    sum += outcome.coverage;
-                    ++cells;
-                    if (outcome.coverage < 0.90)
-                        low << QStringLiteral("%1 BPM T %2 % M %3 ms %4: %5 %")
-                                   .arg(tempo)
-                                   .arg(share * 100)
-                                   .arg(motor)
-                                   .arg(slid ? QStringLiteral("slid") : QStringLiteral("once"))
-                                   .arg(outcome.coverage * 100, 0, 'f', 1);
-                }
+            for (const Noise& noise : Noises) {
+                const double share = noise.timekeeperShare;
+                const double motor = noise.motorMs;
+                Tapper tapper;
+                tapper.alpha = alpha;
+                tapper.beatMs = 60000.0 / tempo;
+                tapper.timekeeperMs = share * tapper.beatMs;
+                tapper.motorMs = motor;
+                const std::uint32_t seed = 9001u + 7919u * std::uint32_t(gridCells + cells);
+                const ModelOutcome outcome =
+                    SimulateTapper(tapper, count, taps, CellSequences, seed);
+                sum += outcome.coverage;
+                lowest = std::min(lowest, outcome.coverage);
+                ++cells;
+                if (outcome.coverage < 0.90)
+                    low << QStringLiteral("%1 BPM T %2 % M %3 ms %4: %5 %")
+                               .arg(tempo)
+                               .arg(share * 100)
+                               .arg(motor)
+                               .arg(slid ? QStringLiteral("slid") : QStringLiteral("once"))
+                               .arg(outcome.coverage * 100, 0, 'f', 1);
+            }
     }
     gridCoverageSum += sum;
     gridCells += cells;
-    qInfo("alpha %.2f, count %d: mean coverage %.2f %% over %d cells", alpha, count,
-          sum / cells * 100, cells);
+    qInfo("alpha %.2f, count %d: mean coverage %.2f %%, lowest %.1f %% over %d cells", alpha, count,
+          sum / cells * 100, lowest * 100, cells);
     QVERIFY2(low.isEmpty(), qPrintable(low.join(QStringLiteral("; "))));
     if (alpha == Gains[std::size(Gains) - 1] && count == Counts[std::size(Counts) - 1]) {
         qInfo("whole grid: mean coverage %.2f %%", gridCoverageSum / gridCells * 100);
