@@ -25,41 +25,86 @@ constexpr int TableSize = static_cast<int>(sizeof StudentT / sizeof StudentT[0])
 // none, through the gains people show, to drift (1).
 constexpr double CarryOvers[] = {0.0, 0.5, 0.75, 0.88, 0.94, 0.97, 1.0};
 constexpr int CarryOverCount = static_cast<int>(sizeof CarryOvers / sizeof CarryOvers[0]);
-// Carry-overs whose misfit is within this factor of the best count alike (few taps cannot tell
-// them apart), and the widest of them is taken.
-constexpr double FitSlack = 1.0;
-// Intervals whose lag-1 correlation lies above this (after its small-sample bias) look like
-// drift; independent taps give -0.5 and a firm correction about half the gain below zero.
-constexpr double DriftCorrelation = -0.15;
+// Below this many taps the offsets hold too few lags to judge carry-over by: the least-squares
+// range stands.
+constexpr int CarryOverTaps = 6;
+// Carry-overs whose misfit is within this factor of the best one fit alike, and the widest of
+// them is taken: a window of taps tells a firm tapper from a drifting one only roughly.
+constexpr double FitSlack = 2.0;
+// Intervals whose lag-1 correlation (plus its small-sample bias of 1/n) lies above this look like
+// drift: independent taps give -0.5, a firm correction lies well below zero and drift near it.
+constexpr double DriftCorrelation = -0.2;
+// The interval test needs this many intervals, and intervals that differ by more than the clock's
+// rounding (whole ms at both ends) could.
+constexpr int DriftIntervals = 6;
+constexpr double ClockSpreadMs = 1.0;
 
-// The variogram of the taps' offsets, half the mean square difference of offsets h taps apart,
-// modelled as nugget + growth * g(h), g(h) = 1 + phi + ... + phi^(h-1). For n taps the slope's
-// variance is nugget / sxx + growth * G, G = -sum_ij w_i w_j g(|i - j|) with the slope's weights
-// w_i = (i - mean) / sxx; G depends on n and phi alone, so it is worked out once.
-struct GrowthTable {
-    std::array<std::array<double, CarryOverCount>, 50> value{};
+// The variogram of the taps' offsets from the line, half the mean square difference of offsets
+// h taps apart, is modelled as nugget + growth * g(h), g(h) = 1 + phi + ... + phi^(h-1): the
+// motor noise is the nugget, phi = 1 is drift. Both terms give the slope's variance
+// (nugget / sxx + growth * G) and the variogram that the offsets are expected to show, which the
+// fitted line shortens; for n taps these depend on n and phi alone, so they are worked out once.
+constexpr int MostTaps = 49;
+constexpr int MostLags = (MostTaps - 1) / 2;
+
+// Lags up to half the window, and at least four.
+int Lags(int n) {
+    return std::min(std::max(4, (n - 1) / 2), n - 2);
+}
+
+struct VariogramTable {
+    // [n][phi]: the slope's variance per unit of growth
+    std::array<std::array<double, CarryOverCount>, MostTaps + 1> slope{};
+    // [n][h]: the expected variogram of the offsets per unit of nugget
+    std::array<std::array<double, MostLags + 1>, MostTaps + 1> nugget{};
+    // [n][phi][h]: the same per unit of growth
+    std::array<std::array<std::array<double, MostLags + 1>, CarryOverCount>, MostTaps + 1> growth{};
 };
 
-GrowthTable MakeGrowthTable(int mostTaps) {
-    GrowthTable table;
-    for (int n = 3; n <= mostTaps; ++n) {
+// For a variogram V (V(0) = 0) and centred tap numbers c, the offsets e from the line have
+// E sum_i (e(i+h) - e(i))^2 = 2 (n - h) V(h) + 2 h / sxx * c'V s + (n - h) h^2 * var(slope),
+// s the indicator of the last h taps minus that of the first h, var(slope) = -c'Vc / sxx^2.
+VariogramTable MakeVariogramTable() {
+    VariogramTable table;
+    for (int n = CarryOverTaps; n <= MostTaps; ++n) {
         const double meanIndex = (n - 1) / 2.0;
+        std::array<double, MostTaps> c{};
         double sxx = 0.0;
         for (int i = 0; i < n; ++i) {
-            sxx += (i - meanIndex) * (i - meanIndex);
+            c[i] = i - meanIndex;
+            sxx += c[i] * c[i];
         }
-        for (int c = 0; c < CarryOverCount; ++c) {
-            std::array<double, 50> g{}; // g[h]
-            for (int h = 1; h < n; ++h) {
-                g[h] = 1.0 + CarryOvers[c] * g[h - 1];
+        // The nugget alone: V = 1 off the diagonal, so Vc = -c and var(slope) = 1 / sxx; c'V s is
+        // twice the sum over the last h taps, c being odd about the middle.
+        for (int h = 1; h <= Lags(n); ++h) {
+            double tail = 0.0;
+            for (int j = n - h; j < n; ++j) {
+                tail -= c[j];
             }
-            double sum = 0.0;
+            table.nugget[n][h] = 1.0 + h / (sxx * (n - h)) * tail + h * h / (2.0 * sxx);
+        }
+        for (int k = 0; k < CarryOverCount; ++k) {
+            std::array<double, MostTaps> g{}; // g[h]
+            for (int h = 1; h < n; ++h) {
+                g[h] = 1.0 + CarryOvers[k] * g[h - 1];
+            }
+            std::array<double, MostTaps> vc{};
+            double cvc = 0.0;
             for (int i = 0; i < n; ++i) {
                 for (int j = 0; j < n; ++j) {
-                    sum -= (i - meanIndex) * (j - meanIndex) * g[std::abs(i - j)];
+                    vc[i] += g[std::abs(i - j)] * c[j];
                 }
+                cvc += c[i] * vc[i];
             }
-            table.value[n][c] = sum / (sxx * sxx);
+            const double slope = -cvc / (sxx * sxx);
+            table.slope[n][k] = slope;
+            for (int h = 1; h <= Lags(n); ++h) {
+                double tail = 0.0;
+                for (int j = n - h; j < n; ++j) {
+                    tail += vc[j];
+                }
+                table.growth[n][k][h] = g[h] + h / (sxx * (n - h)) * tail + h * h / 2.0 * slope;
+            }
         }
     }
     return table;
@@ -124,14 +169,15 @@ void TapStatistics::Fit() {
     }
     scatterMs_ = std::sqrt(squares / (n - 2));
     const double independentVariance = squares / (n - 2) / sxx;
-    const double variance = CarryOverVariance(residuals.data(), n, sxx);
+    const double variance =
+        n >= CarryOverTaps ? CarryOverVariance(residuals.data(), n, sxx) : independentVariance;
     beatErrorMs_ = std::sqrt(variance);
     // Errors carried from tap to tap leave fewer independent taps to judge the spread by.
     const double inflation = independentVariance > 0.0 ? variance / independentVariance : 1.0;
     const int degreesOfFreedom = std::max(1, static_cast<int>((n - 2) / std::max(1.0, inflation)));
     double halfWidth = StudentT975(degreesOfFreedom) * beatErrorMs_;
     const double driftHalfWidth = DriftHalfWidth();
-    drifting_ = driftHalfWidth > halfWidth;
+    drifting_ = driftHalfWidth > 0.0;
     halfWidth = std::max(halfWidth, driftHalfWidth);
     lowestTempo_ = static_cast<double>(MsPerMinute) / (beatMs_ + halfWidth);
     const double shortestBeat = beatMs_ - halfWidth;
@@ -140,11 +186,11 @@ void TapStatistics::Fit() {
 }
 
 double TapStatistics::CarryOverVariance(const double* residuals, int n, double sxx) {
-    static const GrowthTable growthTable = MakeGrowthTable(MaxTaps);
-    // The variogram up to half the window, each lag weighted by its number of pairs.
-    const int lags = std::max(2, (n - 1) / 2);
-    std::array<double, MaxTaps> variogram{};
-    double variogramSquares = 0.0;
+    static_assert(MaxTaps == MostTaps, "the variogram table covers the window");
+    static const VariogramTable table = MakeVariogramTable();
+    const int lags = Lags(n);
+    std::array<double, MostLags + 1> variogram{};
+    double meanVariogram = 0.0;
     for (int h = 1; h <= lags; ++h) {
         double sum = 0.0;
         for (int i = 0; i + h < n; ++i) {
@@ -152,54 +198,68 @@ double TapStatistics::CarryOverVariance(const double* residuals, int n, double s
             sum += difference * difference;
         }
         variogram[h] = sum / (2.0 * (n - h));
-        variogramSquares += (n - h) * variogram[h] * variogram[h];
+        meanVariogram += variogram[h] / lags;
     }
-    // Each carry-over: nugget and growth by weighted least squares, neither below zero. The
-    // offsets are taken from the fitted line, which shortens the variogram by about
-    // h^2 / 2 times the slope's variance; the model carries that term.
-    double bestFit = std::numeric_limits<double>::infinity();
+    // Each carry-over: nugget and growth by weighted least squares, neither below zero. A lag
+    // weighs by its number of pairs over the square of its value (the spread of a mean square
+    // grows with it), first the measured value, then the fitted one.
+    const double least = 1e-6 * meanVariogram + 1e-12;
+    double bestMisfit = std::numeric_limits<double>::infinity();
     std::array<double, CarryOverCount> misfit{};
     std::array<double, CarryOverCount> slopeVariance{};
-    for (int c = 0; c < CarryOverCount; ++c) {
-        const double growthToVariance = growthTable.value[n][c];
-        double a11 = 0.0, a12 = 0.0, a22 = 0.0, b1 = 0.0, b2 = 0.0;
-        double g = 0.0;
+    for (int k = 0; k < CarryOverCount; ++k) {
+        std::array<double, MostLags + 1> weight{};
         for (int h = 1; h <= lags; ++h) {
-            g = 1.0 + CarryOvers[c] * g;
-            const double x1 = 1.0 - h * h / (2.0 * sxx);
-            const double x2 = g - h * h * growthToVariance / 2.0;
-            const double weight = n - h;
-            a11 += weight * x1 * x1;
-            a12 += weight * x1 * x2;
-            a22 += weight * x2 * x2;
-            b1 += weight * x1 * variogram[h];
-            b2 += weight * x2 * variogram[h];
+            const double scale = std::max(variogram[h], least);
+            weight[h] = (n - h) / (scale * scale);
         }
-        const double determinant = a11 * a22 - a12 * a12;
-        double nugget = determinant > 1e-9 * a11 * a22 ? (b1 * a22 - b2 * a12) / determinant : -1.0;
-        double growth = determinant > 1e-9 * a11 * a22 ? (a11 * b2 - a12 * b1) / determinant : -1.0;
-        if (nugget < 0.0 || growth < 0.0) {
-            // The better of the two one-term fits.
-            const double nuggetOnly = std::max(b1 / a11, 0.0);
-            const double growthOnly = std::max(b2 / a22, 0.0);
-            if (nuggetOnly * b1 >= growthOnly * b2) {
-                nugget = nuggetOnly;
-                growth = 0.0;
-            } else {
-                nugget = 0.0;
-                growth = growthOnly;
+        double nugget = 0.0;
+        double growth = 0.0;
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 1) {
+                for (int h = 1; h <= lags; ++h) {
+                    const double scale = std::max(
+                        nugget * table.nugget[n][h] + growth * table.growth[n][k][h], least);
+                    weight[h] = (n - h) / (scale * scale);
+                }
+            }
+            double a11 = 0.0, a12 = 0.0, a22 = 0.0, b1 = 0.0, b2 = 0.0;
+            for (int h = 1; h <= lags; ++h) {
+                const double x1 = table.nugget[n][h];
+                const double x2 = table.growth[n][k][h];
+                a11 += weight[h] * x1 * x1;
+                a12 += weight[h] * x1 * x2;
+                a22 += weight[h] * x2 * x2;
+                b1 += weight[h] * x1 * variogram[h];
+                b2 += weight[h] * x2 * variogram[h];
+            }
+            const double determinant = a11 * a22 - a12 * a12;
+            const bool solvable = determinant > 1e-9 * a11 * a22;
+            nugget = solvable ? (b1 * a22 - b2 * a12) / determinant : -1.0;
+            growth = solvable ? (a11 * b2 - a12 * b1) / determinant : -1.0;
+            if (nugget < 0.0 || growth < 0.0) {
+                // The better of the two one-term fits.
+                const double nuggetOnly = std::max(b1 / a11, 0.0);
+                const double growthOnly = std::max(b2 / a22, 0.0);
+                const bool nuggetBetter = nuggetOnly * b1 >= growthOnly * b2;
+                nugget = nuggetBetter ? nuggetOnly : 0.0;
+                growth = nuggetBetter ? 0.0 : growthOnly;
             }
         }
-        misfit[c] = variogramSquares - 2.0 * (nugget * b1 + growth * b2) + nugget * nugget * a11 +
-                    2.0 * nugget * growth * a12 + growth * growth * a22;
-        slopeVariance[c] = nugget / sxx + growth * growthToVariance;
-        bestFit = std::min(bestFit, misfit[c]);
+        double squares = 0.0;
+        for (int h = 1; h <= lags; ++h) {
+            const double residual =
+                variogram[h] - nugget * table.nugget[n][h] - growth * table.growth[n][k][h];
+            squares += weight[h] * residual * residual;
+        }
+        misfit[k] = squares;
+        slopeVariance[k] = nugget / sxx + growth * table.slope[n][k];
+        bestMisfit = std::min(bestMisfit, misfit[k]);
     }
     double variance = 0.0;
-    const double tolerance = FitSlack * std::max(bestFit, 0.0) + 1e-12 * variogramSquares;
-    for (int c = 0; c < CarryOverCount; ++c) {
-        if (misfit[c] <= tolerance) {
-            variance = std::max(variance, slopeVariance[c]);
+    for (int k = 0; k < CarryOverCount; ++k) {
+        if (misfit[k] <= FitSlack * bestMisfit) {
+            variance = std::max(variance, slopeVariance[k]);
         }
     }
     return variance;
@@ -207,6 +267,9 @@ double TapStatistics::CarryOverVariance(const double* residuals, int n, double s
 
 double TapStatistics::DriftHalfWidth() const {
     const int intervals = taps_ - 1;
+    if (intervals < DriftIntervals) {
+        return 0.0;
+    }
     const double mean = static_cast<double>(tapMs_[intervals]) / intervals;
     double squares = 0.0;
     double lagged = 0.0;
@@ -219,8 +282,10 @@ double TapStatistics::DriftHalfWidth() const {
         }
         previous = deviation;
     }
-    if (squares <= 0.0 || lagged / squares + 1.0 / intervals <= DriftCorrelation) {
+    const double variance = squares / (intervals - 1);
+    if (variance <= ClockSpreadMs * ClockSpreadMs ||
+        lagged / squares + 1.0 / intervals <= DriftCorrelation) {
         return 0.0;
     }
-    return StudentT975(intervals - 1) * std::sqrt(squares / (intervals - 1) / intervals);
+    return StudentT975(intervals - 1) * std::sqrt(variance / intervals);
 }

@@ -8,9 +8,10 @@
 // independent error: each tap corrects part of the last one's error, so the errors of
 // neighbouring taps go together, and with no correction at all the taps drift. The range of the
 // slope therefore comes from how the taps' offsets from the line grow with the distance between
-// taps (their variogram), fitted over a few degrees of carry-over from none to drift; an interval
-// mean range takes over when the intervals look like drift. docs/tap-statistics.md has the model
-// and the measured coverage. Plain C++: fed with the engine's own measured intervals by the engine
+// taps (their variogram), fitted over a few degrees of carry-over from none to drift (with fewer
+// than six taps the plain least-squares range stands), and is at least the interval mean's range
+// when the intervals look like drift. docs/tap-statistics.md has the model and the measured
+// coverage. Plain C++: fed with the engine's own measured intervals by the engine
 // that owns it, so it follows every reset and count.
 class TapStatistics {
 public:
@@ -33,7 +34,8 @@ public:
     double BeatMs() const { return beatMs_; }           // the fitted slope b, ms per beat
     double ScatterMs() const { return scatterMs_; }     // residual standard deviation s
     double BeatErrorMs() const { return beatErrorMs_; } // standard error of b, carry-over included
-    // The taps drift or carry their errors far: the range allows for it and is wider.
+    // The intervals look like drift (they hardly go against each other): the range is at least
+    // the interval mean's.
     bool Drifting() const { return drifting_; }
     // The 95 % range of the beat as tempos; the highest is infinite when the range of the
     // slope reaches down to zero.
@@ -48,8 +50,8 @@ private:
     // The variance of the fitted slope allowing for errors carried from tap to tap; fills
     // drifting_. residuals: the taps' offsets from the line, n of them.
     double CarryOverVariance(const double* residuals, int n, double sxx);
-    // The half width of the interval mean's range when the intervals look uncorrelated, as they
-    // do when the taps drift; zero otherwise.
+    // The half width of the interval mean's range when the intervals look like drift; zero
+    // otherwise.
     double DriftHalfWidth() const;
 
     std::array<std::int64_t, MaxTaps> tapMs_{}; // oldest first, relative to the oldest

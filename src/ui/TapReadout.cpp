@@ -25,6 +25,8 @@ QString TapReadout(const TapStatistics& statistics, int count) {
     lines << QStringLiteral("%1 of %2 intervals measured").arg(statistics.Intervals()).arg(count);
     if (statistics.HasEstimate()) {
         lines << BeatRangeLine(statistics);
+        if (statistics.Drifting())
+            lines << QStringLiteral("the taps may drift: the range allows for it");
         lines << QStringLiteral("taps off the beat by %1 ms")
                      .arg(LocaleDecimal(statistics.ScatterMs(), 1));
     } else {
