@@ -64,6 +64,11 @@ struct VariogramTable {
 // For a variogram V (V(0) = 0) and centred tap numbers c, the offsets e from the line have
 // E sum_i (e(i+h) - e(i))^2 = 2 (n - h) V(h) + 2 h / sxx * c'V s + (n - h) h^2 * var(slope),
 // s the indicator of the last h taps minus that of the first h, var(slope) = -c'Vc / sxx^2.
+// The middle term (negative: the line follows the offsets' slow wander) is taken at half its
+// weight. Taken in full, with the widest of the equally good fits, the range is too wide for
+// independent errors (they are covered 97-99 % of the time instead of 95-97 %); at half weight
+// they stay at 95-97 %, measured in tst_TapCoverage.
+constexpr double LineTermShare = 0.5;
 VariogramTable MakeVariogramTable() {
     VariogramTable table;
     for (int n = CarryOverTaps; n <= MostTaps; ++n) {
@@ -81,7 +86,8 @@ VariogramTable MakeVariogramTable() {
             for (int j = n - h; j < n; ++j) {
                 tail -= c[j];
             }
-            table.nugget[n][h] = 1.0 + h / (sxx * (n - h)) * tail + h * h / (2.0 * sxx);
+            table.nugget[n][h] =
+                1.0 + LineTermShare * 2.0 * h / (sxx * (n - h)) * tail + h * h / (2.0 * sxx);
         }
         for (int k = 0; k < CarryOverCount; ++k) {
             std::array<double, MostTaps> g{}; // g[h]
@@ -103,7 +109,8 @@ VariogramTable MakeVariogramTable() {
                 for (int j = n - h; j < n; ++j) {
                     tail += vc[j];
                 }
-                table.growth[n][k][h] = g[h] + h / (sxx * (n - h)) * tail + h * h / 2.0 * slope;
+                table.growth[n][k][h] =
+                    g[h] + LineTermShare * 2.0 * h / (sxx * (n - h)) * tail + h * h / 2.0 * slope;
             }
         }
     }

@@ -159,7 +159,9 @@ void TestTapStatistics::sequences_data() {
     QTest::addColumn<double>("highest");
     QTest::addColumn<double>("scatter");
 
-    // Worked out apart from this program (least squares by hand, t from a table).
+    // Worked out apart from this program (least squares by hand, t from a table; from six taps on
+    // the range by tools/rangecheck/stated_range.py, which forms the variogram's expectation
+    // from the full matrices).
     const QString lateAtFour = QStringLiteral("count=4 0 500 1000 1510 2000");
     QTest::newRow("steady 500 ms at count 6: a range of zero width")
         << "count=6 0 500 1000 1500 2000 2500 3000 3500" << 6 << false << 120.0 << 120.0 << 0.0;
@@ -170,7 +172,7 @@ void TestTapStatistics::sequences_data() {
     QTest::newRow("one tap 10 ms late at count 16")
         << "count=16 0 500 1000 1500 2000 2500 3000 3500 4010 4500 5000 5500 6000 6500 7000 "
            "7500 8000"
-        << 16 << false << 119.936596 << 120.0634711 << 2.504897164;
+        << 16 << false << 119.667296 << 120.334559 << 2.504897164;
     QTest::newRow("longer than the window: the last five taps at count 4")
         << "count=4 0 480 1000 1490 2010 2500 2990 3520 4000" << 4 << false << 116.90219
         << 123.2664577 << 13.16561177;
