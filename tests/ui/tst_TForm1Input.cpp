@@ -78,6 +78,7 @@ private Q_SLOTS:
     void beatLengthTooltipListsNoteDelays();
     void readoutOnTheCountdownBar_data();
     void readoutOnTheCountdownBar();
+    void readoutTellsDrift();
     void noteRatesUseTheLocaleSeparator();
 
 private:
@@ -777,6 +778,20 @@ void TestTForm1Input::readoutOnTheCountdownBar() {
     auto* meter = fixture.child<BarMeter>("meter1");
     QCOMPARE(meter->toolTip(), readout);
     QCOMPARE(QAccessible::queryAccessibleInterface(meter)->text(QAccessible::Description), readout);
+}
+
+// Intervals that lengthen and shorten in turn drift: one more line says so. The range was worked
+// out by tools/rangecheck/stated_range.py.
+void TestTForm1Input::readoutTellsDrift() {
+    FormFixture fixture("[Tap]\nTapParam=8\n");
+    QVERIFY(fixture.showActive());
+    for (double at : {0, 500, 1006, 1517, 2036, 2560, 3090, 3617, 4138})
+        fixture.tapSpaceAt(at);
+    QCOMPARE(fixture.child<BarMeter>("meter1")->toolTip(),
+             QStringLiteral("8 of 8 intervals measured\n"
+                            "beat between 104.23 and 130.02 BPM (95 %)\n"
+                            "the taps may drift: the range allows for it\n"
+                            "taps off the beat by 14.4 ms"));
 }
 
 void TestTForm1Input::noteRatesUseTheLocaleSeparator() {
