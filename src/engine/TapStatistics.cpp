@@ -59,6 +59,10 @@ struct VariogramTable {
     std::array<std::array<double, MostLags + 1>, MostTaps + 1> nugget{};
     // [n][phi][h]: the same per unit of growth
     std::array<std::array<std::array<double, MostLags + 1>, CarryOverCount>, MostTaps + 1> growth{};
+    // The sums of squares and products of the two, each lag weighted by its number of pairs.
+    std::array<double, MostTaps + 1> nuggetSquares{};
+    std::array<std::array<double, CarryOverCount>, MostTaps + 1> products{};
+    std::array<std::array<double, CarryOverCount>, MostTaps + 1> growthSquares{};
 };
 
 // For a variogram V (V(0) = 0) and centred tap numbers c, the offsets e from the line have
@@ -113,6 +117,14 @@ VariogramTable MakeVariogramTable() {
                     g[h] + LineTermShare * 2.0 * h / (sxx * (n - h)) * tail + h * h / 2.0 * slope;
             }
         }
+        for (int h = 1; h <= Lags(n); ++h) {
+            table.nuggetSquares[n] += (n - h) * table.nugget[n][h] * table.nugget[n][h];
+            for (int k = 0; k < CarryOverCount; ++k) {
+                table.products[n][k] += (n - h) * table.nugget[n][h] * table.growth[n][k][h];
+                table.growthSquares[n][k] +=
+                    (n - h) * table.growth[n][k][h] * table.growth[n][k][h];
+            }
+        }
     }
     return table;
 }
@@ -141,6 +153,12 @@ void TapStatistics::Clear() {
 void TapStatistics::AppendTap(std::int64_t ms, int keep) {
     // The oldest taps leave the window; times stay relative to the new oldest.
     const int drop = std::max(taps_ + 1 - keep, 0);
+    for (int i = 0; i < drop; ++i) {
+        for (int h = 1; h <= MaxLags && i + h < taps_; ++h) {
+            const std::int64_t difference = tapMs_[i + h] - tapMs_[i];
+            lagSquares_[h] -= difference * difference;
+        }
+    }
     if (drop > 0) {
         const std::int64_t shift = tapMs_[drop];
         for (int i = 0; i + drop < taps_; ++i) {
@@ -149,6 +167,10 @@ void TapStatistics::AppendTap(std::int64_t ms, int keep) {
         taps_ -= drop;
     }
     tapMs_[taps_] = tapMs_[taps_ - 1] + ms;
+    for (int h = 1; h <= MaxLags && h <= taps_; ++h) {
+        const std::int64_t difference = tapMs_[taps_] - tapMs_[taps_ - h];
+        lagSquares_[h] += difference * difference;
+    }
     ++taps_;
 }
 
@@ -168,16 +190,14 @@ void TapStatistics::Fit() {
     }
     beatMs_ = sxy / sxx;
     // Residuals summed directly rather than from the sums: a steady beat gives exactly zero.
-    std::array<double, MaxTaps> residuals{};
     double squares = 0.0;
     for (int i = 0; i < n; ++i) {
-        residuals[i] = static_cast<double>(tapMs_[i]) - meanMs - beatMs_ * (i - meanIndex);
-        squares += residuals[i] * residuals[i];
+        const double residual = static_cast<double>(tapMs_[i]) - meanMs - beatMs_ * (i - meanIndex);
+        squares += residual * residual;
     }
     scatterMs_ = std::sqrt(squares / (n - 2));
     const double independentVariance = squares / (n - 2) / sxx;
-    const double variance =
-        n >= CarryOverTaps ? CarryOverVariance(residuals.data(), n, sxx) : independentVariance;
+    const double variance = n >= CarryOverTaps ? CarryOverVariance(sxx) : independentVariance;
     beatErrorMs_ = std::sqrt(variance);
     // Errors carried from tap to tap leave fewer independent taps to judge the spread by.
     const double inflation = independentVariance > 0.0 ? variance / independentVariance : 1.0;
@@ -192,74 +212,63 @@ void TapStatistics::Fit() {
                                        : std::numeric_limits<double>::infinity();
 }
 
-double TapStatistics::CarryOverVariance(const double* residuals, int n, double sxx) {
-    static_assert(MaxTaps == MostTaps, "the variogram table covers the window");
+double TapStatistics::CarryOverVariance(double sxx) const {
+    static_assert(MaxTaps == MostTaps && MaxLags == MostLags,
+                  "the variogram table covers the window");
     static const VariogramTable table = MakeVariogramTable();
+    const int n = taps_;
     const int lags = Lags(n);
+    // The offsets from the line at lag h differ by tap(i + h) - tap(i) - h * beat, so their
+    // squares sum to the lag's sum of squares less 2 h beat times the sum of the differences
+    // (the last h taps less the first h) plus (n - h) (h beat)^2.
     std::array<double, MostLags + 1> variogram{};
-    double meanVariogram = 0.0;
+    std::int64_t first = 0;
+    std::int64_t last = 0;
     for (int h = 1; h <= lags; ++h) {
-        double sum = 0.0;
-        for (int i = 0; i + h < n; ++i) {
-            const double difference = residuals[i + h] - residuals[i];
-            sum += difference * difference;
-        }
-        variogram[h] = sum / (2.0 * (n - h));
-        meanVariogram += variogram[h] / lags;
+        first += tapMs_[h - 1];
+        last += tapMs_[n - h];
+        const double step = h * beatMs_;
+        const double sum = static_cast<double>(lagSquares_[h]) -
+                           2.0 * step * static_cast<double>(last - first) + (n - h) * step * step;
+        variogram[h] = std::max(sum, 0.0) / (2.0 * (n - h));
     }
-    // Each carry-over: nugget and growth by weighted least squares, neither below zero. A lag
-    // weighs by its number of pairs over the square of its value (the spread of a mean square
-    // grows with it), first the measured value, then the fitted one.
-    const double least = 1e-6 * meanVariogram + 1e-12;
+    // Each carry-over: nugget and growth by least squares, each lag weighted by its number of
+    // pairs, neither below zero.
+    double nuggetProduct = 0.0; // sum of (n - h) * nugget term * variogram
+    double squares = 0.0;       // sum of (n - h) * variogram^2
+    for (int h = 1; h <= lags; ++h) {
+        nuggetProduct += (n - h) * table.nugget[n][h] * variogram[h];
+        squares += (n - h) * variogram[h] * variogram[h];
+    }
+    const double a11 = table.nuggetSquares[n];
     double bestMisfit = std::numeric_limits<double>::infinity();
     std::array<double, CarryOverCount> misfit{};
     std::array<double, CarryOverCount> slopeVariance{};
     for (int k = 0; k < CarryOverCount; ++k) {
-        std::array<double, MostLags + 1> weight{};
+        const auto& growthTerm = table.growth[n][k];
+        double growthProduct = 0.0;
         for (int h = 1; h <= lags; ++h) {
-            const double scale = std::max(variogram[h], least);
-            weight[h] = (n - h) / (scale * scale);
+            growthProduct += (n - h) * growthTerm[h] * variogram[h];
         }
-        double nugget = 0.0;
-        double growth = 0.0;
-        for (int pass = 0; pass < 2; ++pass) {
-            if (pass == 1) {
-                for (int h = 1; h <= lags; ++h) {
-                    const double scale = std::max(
-                        nugget * table.nugget[n][h] + growth * table.growth[n][k][h], least);
-                    weight[h] = (n - h) / (scale * scale);
-                }
-            }
-            double a11 = 0.0, a12 = 0.0, a22 = 0.0, b1 = 0.0, b2 = 0.0;
-            for (int h = 1; h <= lags; ++h) {
-                const double x1 = table.nugget[n][h];
-                const double x2 = table.growth[n][k][h];
-                a11 += weight[h] * x1 * x1;
-                a12 += weight[h] * x1 * x2;
-                a22 += weight[h] * x2 * x2;
-                b1 += weight[h] * x1 * variogram[h];
-                b2 += weight[h] * x2 * variogram[h];
-            }
-            const double determinant = a11 * a22 - a12 * a12;
-            const bool solvable = determinant > 1e-9 * a11 * a22;
-            nugget = solvable ? (b1 * a22 - b2 * a12) / determinant : -1.0;
-            growth = solvable ? (a11 * b2 - a12 * b1) / determinant : -1.0;
-            if (nugget < 0.0 || growth < 0.0) {
-                // The better of the two one-term fits.
-                const double nuggetOnly = std::max(b1 / a11, 0.0);
-                const double growthOnly = std::max(b2 / a22, 0.0);
-                const bool nuggetBetter = nuggetOnly * b1 >= growthOnly * b2;
-                nugget = nuggetBetter ? nuggetOnly : 0.0;
-                growth = nuggetBetter ? 0.0 : growthOnly;
-            }
+        const double a12 = table.products[n][k];
+        const double a22 = table.growthSquares[n][k];
+        const double b1 = nuggetProduct;
+        const double b2 = growthProduct;
+        const double determinant = a11 * a22 - a12 * a12;
+        const bool solvable = determinant > 1e-9 * a11 * a22;
+        double nugget = solvable ? (b1 * a22 - b2 * a12) / determinant : -1.0;
+        double growth = solvable ? (a11 * b2 - a12 * b1) / determinant : -1.0;
+        if (nugget < 0.0 || growth < 0.0) {
+            // The better of the two one-term fits.
+            const double nuggetOnly = std::max(b1 / a11, 0.0);
+            const double growthOnly = std::max(b2 / a22, 0.0);
+            const bool nuggetBetter = nuggetOnly * b1 >= growthOnly * b2;
+            nugget = nuggetBetter ? nuggetOnly : 0.0;
+            growth = nuggetBetter ? 0.0 : growthOnly;
         }
-        double squares = 0.0;
-        for (int h = 1; h <= lags; ++h) {
-            const double residual =
-                variogram[h] - nugget * table.nugget[n][h] - growth * table.growth[n][k][h];
-            squares += weight[h] * residual * residual;
-        }
-        misfit[k] = squares;
+        misfit[k] = std::max(squares - 2.0 * (nugget * b1 + growth * b2) + nugget * nugget * a11 +
+                                 2.0 * nugget * growth * a12 + growth * growth * a22,
+                             0.0);
         slopeVariance[k] = nugget / sxx + growth * table.slope[n][k];
         bestMisfit = std::min(bestMisfit, misfit[k]);
     }

@@ -44,18 +44,21 @@ public:
 
 private:
     static constexpr int MaxTaps = 49;
+    static constexpr int MaxLags = (MaxTaps - 1) / 2; // the variogram's, half the window
 
     void AppendTap(std::int64_t ms, int keep);
     void Fit();
-    // The variance of the fitted slope allowing for errors carried from tap to tap; fills
-    // drifting_. residuals: the taps' offsets from the line, n of them.
-    double CarryOverVariance(const double* residuals, int n, double sxx);
+    // The variance of the fitted slope allowing for errors carried from tap to tap.
+    double CarryOverVariance(double sxx) const;
     // The half width of the interval mean's range when the intervals look like drift; zero
     // otherwise.
     double DriftHalfWidth() const;
 
     std::array<std::int64_t, MaxTaps> tapMs_{}; // oldest first, relative to the oldest
     int taps_ = 0;
+    // For each lag h, the sum over the window of (tap(i + h) - tap(i))^2, kept as taps come and
+    // go: exact in whole ms, and the variogram then costs one pass over the lags.
+    std::array<std::int64_t, MaxLags + 1> lagSquares_{};
     bool sequenceEnded_ = false;
     double beatMs_ = 0.0;
     double scatterMs_ = 0.0;

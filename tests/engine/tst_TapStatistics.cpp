@@ -172,7 +172,7 @@ void TestTapStatistics::sequences_data() {
     QTest::newRow("one tap 10 ms late at count 16")
         << "count=16 0 500 1000 1500 2000 2500 3000 3500 4010 4500 5000 5500 6000 6500 7000 "
            "7500 8000"
-        << 16 << false << 119.667296 << 120.334559 << 2.504897164;
+        << 16 << false << 119.659725 << 120.342216 << 2.504897164;
     QTest::newRow("longer than the window: the last five taps at count 4")
         << "count=4 0 480 1000 1490 2010 2500 2990 3520 4000" << 4 << false << 116.90219
         << 123.2664577 << 13.16561177;

@@ -789,7 +789,7 @@ void TestTForm1Input::readoutTellsDrift() {
         fixture.tapSpaceAt(at);
     QCOMPARE(fixture.child<BarMeter>("meter1")->toolTip(),
              QStringLiteral("8 of 8 intervals measured\n"
-                            "beat between 104.23 and 130.02 BPM (95 %)\n"
+                            "beat between 103.59 and 131.03 BPM (95 %)\n"
                             "the taps may drift: the range allows for it\n"
                             "taps off the beat by 14.4 ms"));
 }

@@ -5,7 +5,7 @@
 import math, sys
 T975=[12.70620474,4.30265273,3.182446305,2.776445105,2.570581836,2.446911851,2.364624252,2.306004135,2.262157163,2.228138852,2.20098516,2.17881283,2.160368656,2.144786688,2.131449546,2.119905299,2.109815578,2.10092204,2.093024054,2.085963447,2.079613845,2.073873068,2.06865761,2.063898562,2.059538553,2.055529439,2.051830516,2.048407142,2.045229642,2.042272456,2.039513446,2.036933343,2.034515297,2.032244509,2.030107928,2.028094001,2.026192463,2.024394164,2.02269092,2.02107539,2.01954097,2.018081703,2.016692199,2.015367574,2.014103389,2.012895599,2.011740514]
 def t(d): return T975[min(max(d,1),47)-1]
-SHARE=0.5
+SHARE=0.5  # the share of the middle term that the program takes back
 PHIS=[0,0.5,0.75,0.88,0.94,0.97,1.0]
 def stated(y):
     n=len(y); idx=list(range(n)); m=(n-1)/2; my=sum(y)/n
@@ -31,7 +31,6 @@ def stated(y):
     if n>=6:
         L=min(max(4,(n-1)//2),n-2)
         V=[0]+[sum((e[i+h]-e[i])**2 for i in range(n-h))/(2*(n-h)) for h in range(1,L+1)]
-        mv=sum(V[1:])/L; least=1e-6*mv+1e-12
         nug=lambda d: 0 if d==0 else 1.0
         x1=[0]+[expected_vario(nug,h) for h in range(1,L+1)]
         res=[]
@@ -39,19 +38,16 @@ def stated(y):
             g=lambda d,phi=phi: d if phi==1 else (1-phi**d)/(1-phi)
             x2=[0]+[expected_vario(g,h) for h in range(1,L+1)]
             G=slopevar(g)
-            w=[0]+[(n-h)/max(V[h],least)**2 for h in range(1,L+1)]
-            nu=ka=0
-            for p in range(2):
-                if p==1: w=[0]+[(n-h)/max(nu*x1[h]+ka*x2[h],least)**2 for h in range(1,L+1)]
-                a11=sum(w[h]*x1[h]**2 for h in range(1,L+1)); a12=sum(w[h]*x1[h]*x2[h] for h in range(1,L+1)); a22=sum(w[h]*x2[h]**2 for h in range(1,L+1))
-                b1=sum(w[h]*x1[h]*V[h] for h in range(1,L+1)); b2=sum(w[h]*x2[h]*V[h] for h in range(1,L+1))
-                det=a11*a22-a12*a12
-                if det>1e-9*a11*a22: nu=(b1*a22-b2*a12)/det; ka=(a11*b2-a12*b1)/det
-                else: nu=ka=-1
-                if nu<0 or ka<0:
-                    no=max(b1/a11,0); go=max(b2/a22,0)
-                    if no*b1>=go*b2: nu,ka=no,0
-                    else: nu,ka=0,go
+            w=[0]+[n-h for h in range(1,L+1)]
+            a11=sum(w[h]*x1[h]**2 for h in range(1,L+1)); a12=sum(w[h]*x1[h]*x2[h] for h in range(1,L+1)); a22=sum(w[h]*x2[h]**2 for h in range(1,L+1))
+            b1=sum(w[h]*x1[h]*V[h] for h in range(1,L+1)); b2=sum(w[h]*x2[h]*V[h] for h in range(1,L+1))
+            det=a11*a22-a12*a12
+            if det>1e-9*a11*a22: nu=(b1*a22-b2*a12)/det; ka=(a11*b2-a12*b1)/det
+            else: nu=ka=-1
+            if nu<0 or ka<0:
+                no=max(b1/a11,0); go=max(b2/a22,0)
+                if no*b1>=go*b2: nu,ka=no,0
+                else: nu,ka=0,go
             mis=sum(w[h]*(V[h]-nu*x1[h]-ka*x2[h])**2 for h in range(1,L+1))
             res.append((mis, nu/sxx+ka*G))
         best=min(r[0] for r in res)
@@ -67,6 +63,6 @@ def stated(y):
             drifting=True; half=max(half,t(mI-1)*math.sqrt(sq/(mI-1)/mI))
     lo=60000/(b+half); hi=60000/(b-half) if b-half>0 else float('inf')
     return lo,hi,math.sqrt(ss/(n-2)),drifting,b
-for arg in sys.argv[1:]:
+for arg in sys.argv[1:]:  # one window of tap times in ms per argument
     y=[float(v) for v in arg.split()]
     print(arg[:40], "->", "%.6f %.6f scatter %.6f drifting %s beat %.6f"%stated(y))
