@@ -34,8 +34,8 @@ constexpr double FitSlack = 2.0;
 // Intervals whose lag-1 correlation (plus its small-sample bias of 1/n) lies above this look like
 // drift: independent taps give -0.5, a firm correction lies well below zero and drift near it.
 constexpr double DriftCorrelation = -0.2;
-// The interval test needs this many intervals, and intervals that differ by more than the clock's
-// rounding (whole ms at both ends) could.
+// The interval test needs this many intervals, spread by more than the clock's rounding (whole ms
+// at both ends of each): below that their correlation says nothing about drift.
 constexpr int DriftIntervals = 6;
 constexpr double ClockSpreadMs = 1.0;
 
