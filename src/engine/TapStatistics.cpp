@@ -31,6 +31,12 @@ constexpr int CarryOverTaps = 6;
 // Carry-overs whose misfit is within this factor of the best one fit alike, and the widest of
 // them is taken: a window of taps tells a firm tapper from a drifting one only roughly.
 constexpr double FitSlack = 2.0;
+// The carry-over's own degrees of freedom count only where it makes at least three quarters of
+// the slope's variance: below that the nugget's n - 2 dominate, and the clock's whole-ms rounding
+// of a steady tapper, which shows as a little growth, keeps the plain t.
+constexpr double GrowthShare = 3.0;
+// The fewest degrees of freedom the carry-over is judged by (t of 4.3).
+constexpr double MinGrowthDegrees = 2.0;
 // Intervals whose lag-1 correlation (plus its small-sample bias of 1/n) lies above this look like
 // drift: independent taps give -0.5, a firm correction lies well below zero and drift near it.
 constexpr double DriftCorrelation = -0.2;
@@ -197,11 +203,30 @@ void TapStatistics::Fit() {
     }
     scatterMs_ = std::sqrt(squares / (n - 2));
     const double independentVariance = squares / (n - 2) / sxx;
-    const double variance = n >= CarryOverTaps ? CarryOverVariance(sxx) : independentVariance;
+    SlopeVariance slope;
+    slope.total = independentVariance;
+    if (n >= CarryOverTaps) {
+        slope = CarryOverVariance(sxx);
+    }
+    const double variance = slope.total;
     beatErrorMs_ = std::sqrt(variance);
     // Errors carried from tap to tap leave fewer independent taps to judge the spread by.
     const double inflation = independentVariance > 0.0 ? variance / independentVariance : 1.0;
-    const int degreesOfFreedom = std::max(1, static_cast<int>((n - 2) / std::max(1.0, inflation)));
+    int degreesOfFreedom = std::max(1, static_cast<int>((n - 2) / std::max(1.0, inflation)));
+    // Where the carry-over makes most of the variance, it is judged by fewer taps still: a stretch
+    // of taps that keep phi of each other's errors counts as (1 - phi) / (1 + phi) independent
+    // taps, and the two parts are weighed together by their degrees of freedom (Satterthwaite).
+    // Motor noise dilutes the inflation above while the slow wander it hides stays.
+    const double nuggetPart = variance - slope.growth;
+    if (slope.growth > GrowthShare * nuggetPart && slope.growth > 0.0) {
+        const double nuggetDegrees = n - 2;
+        const double growthDegrees =
+            std::max(MinGrowthDegrees, (n - 2) * (1.0 - slope.carryOver) / (1.0 + slope.carryOver));
+        const double combined =
+            variance * variance /
+            (nuggetPart * nuggetPart / nuggetDegrees + slope.growth * slope.growth / growthDegrees);
+        degreesOfFreedom = std::max(1, std::min(degreesOfFreedom, static_cast<int>(combined)));
+    }
     double halfWidth = StudentT975(degreesOfFreedom) * beatErrorMs_;
     const double driftHalfWidth = DriftHalfWidth();
     drifting_ = driftHalfWidth > 0.0;
@@ -212,7 +237,7 @@ void TapStatistics::Fit() {
                                        : std::numeric_limits<double>::infinity();
 }
 
-double TapStatistics::CarryOverVariance(double sxx) const {
+TapStatistics::SlopeVariance TapStatistics::CarryOverVariance(double sxx) const {
     static_assert(MaxTaps == MostTaps && MaxLags == MostLags,
                   "the variogram table covers the window");
     static const VariogramTable table = MakeVariogramTable();
@@ -244,6 +269,7 @@ double TapStatistics::CarryOverVariance(double sxx) const {
     double bestMisfit = std::numeric_limits<double>::infinity();
     std::array<double, CarryOverCount> misfit{};
     std::array<double, CarryOverCount> slopeVariance{};
+    std::array<double, CarryOverCount> growthVariance{};
     for (int k = 0; k < CarryOverCount; ++k) {
         const auto& growthTerm = table.growth[n][k];
         double growthProduct = 0.0;
@@ -269,16 +295,19 @@ double TapStatistics::CarryOverVariance(double sxx) const {
         misfit[k] = std::max(squares - 2.0 * (nugget * b1 + growth * b2) + nugget * nugget * a11 +
                                  2.0 * nugget * growth * a12 + growth * growth * a22,
                              0.0);
-        slopeVariance[k] = nugget / sxx + growth * table.slope[n][k];
+        growthVariance[k] = growth * table.slope[n][k];
+        slopeVariance[k] = nugget / sxx + growthVariance[k];
         bestMisfit = std::min(bestMisfit, misfit[k]);
     }
-    double variance = 0.0;
+    SlopeVariance widest;
     for (int k = 0; k < CarryOverCount; ++k) {
-        if (misfit[k] <= FitSlack * bestMisfit) {
-            variance = std::max(variance, slopeVariance[k]);
+        if (misfit[k] <= FitSlack * bestMisfit && slopeVariance[k] > widest.total) {
+            widest.total = slopeVariance[k];
+            widest.growth = growthVariance[k];
+            widest.carryOver = CarryOvers[k];
         }
     }
-    return variance;
+    return widest;
 }
 
 double TapStatistics::DriftHalfWidth() const {

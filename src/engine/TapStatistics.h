@@ -48,8 +48,14 @@ private:
 
     void AppendTap(std::int64_t ms, int keep);
     void Fit();
-    // The variance of the fitted slope allowing for errors carried from tap to tap.
-    double CarryOverVariance(double sxx) const;
+    // The variance of the fitted slope allowing for errors carried from tap to tap, and the part
+    // of it that the carry-over (the variogram's growth) makes, with the carry-over it came from.
+    struct SlopeVariance {
+        double total = 0.0;
+        double growth = 0.0;
+        double carryOver = 0.0;
+    };
+    SlopeVariance CarryOverVariance(double sxx) const;
     // The half width of the interval mean's range when the intervals look like drift; zero
     // otherwise.
     double DriftHalfWidth() const;

@@ -49,11 +49,20 @@ def stated(y):
                 if no*b1>=go*b2: nu,ka=no,0
                 else: nu,ka=0,go
             mis=sum(w[h]*(V[h]-nu*x1[h]-ka*x2[h])**2 for h in range(1,L+1))
-            res.append((mis, nu/sxx+ka*G))
+            res.append((mis, nu/sxx+ka*G, ka*G, phi))
         best=min(r[0] for r in res)
-        var=max([r[1] for r in res if r[0]<=2*best]+[0])
+        fits=[r for r in res if r[0]<=2*best]
+        widest=max(fits, key=lambda r: r[1]) if fits else (0,0,0,0)
+        var,grow,phi=(max(widest[1],0),widest[2],widest[3]) if widest[1]>0 else (0,0,0)
+    else:
+        grow=0; phi=0
     infl=var/ls if ls>0 else 1
     dof=max(1,int((n-2)/max(1,infl)))
+    nugpart=var-grow
+    if grow>3*nugpart and grow>0:  # the carry-over's own degrees of freedom (Satterthwaite)
+        dg=max(2.0,(n-2)*(1-phi)/(1+phi))
+        comb=var*var/(nugpart*nugpart/(n-2)+grow*grow/dg)
+        dof=max(1,min(dof,int(comb)))
     half=t(dof)*math.sqrt(var)
     mI=n-1
     if mI>=6:
