@@ -173,6 +173,14 @@ void TestTapStatistics::sequences_data() {
         << "count=16 0 500 1000 1500 2000 2500 3000 3500 4010 4500 5000 5500 6000 6500 7000 "
            "7500 8000"
         << 16 << false << 119.659725 << 120.342216 << 2.504897164;
+    // 200 BPM, keeping nine tenths of each error, motor noise larger than the timekeeper's: the
+    // wander makes most of the slope's variance and is judged by few taps, so t is wider than
+    // the inflation alone gives (199.751 rather than 200.079 at the slow end, which missed the
+    // beat).
+    QTest::newRow("a tapper who corrects little, at count 16")
+        << "count=16 0 314 601 884 1207 1496 1793 2090 2384 2696 2990 3287 3568 3890 4153 4434 "
+           "4747"
+        << 16 << false << 199.750770 << 205.029794 << 13.081438;
     QTest::newRow("longer than the window: the last five taps at count 4")
         << "count=4 0 480 1000 1490 2010 2500 2990 3520 4000" << 4 << false << 116.90219
         << 123.2664577 << 13.16561177;
