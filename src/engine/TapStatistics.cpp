@@ -25,9 +25,7 @@ constexpr int TableSize = static_cast<int>(sizeof StudentT / sizeof StudentT[0])
 // none, through the gains people show, to drift (1).
 constexpr double CarryOvers[] = {0.0, 0.5, 0.75, 0.88, 0.94, 0.97, 1.0};
 constexpr int CarryOverCount = static_cast<int>(sizeof CarryOvers / sizeof CarryOvers[0]);
-// Below this many taps the offsets hold too few lags to judge carry-over by: the least-squares
-// range stands.
-constexpr int CarryOverTaps = 6;
+constexpr int CarryOverTaps = TapStatistics::CarryOverTaps;
 // Carry-overs whose misfit is within this factor of the best one fit alike, and the widest of
 // them is taken: a window of taps tells a firm tapper from a drifting one only roughly.
 constexpr double FitSlack = 2.0;

@@ -16,6 +16,10 @@
 class TapStatistics {
 public:
     static constexpr int MinTaps = 3; // below this there is no residual to judge the fit by
+    // From this many taps on the range allows for errors carried from tap to tap; below it the
+    // offsets hold too few lags to judge carry-over by, and the plain least-squares range holds
+    // 95 % only when each tap's error is its own.
+    static constexpr int CarryOverTaps = 6;
 
     // One measured interval in whole ms. startsSequence: the first interval after a reset,
     // which drops the taps of the old sequence. count: the averaging count, so the fit keeps
@@ -29,6 +33,8 @@ public:
     int Intervals() const { return taps_ > 0 ? taps_ - 1 : 0; } // intervals behind the figures
     bool SequenceEnded() const { return sequenceEnded_; }
     bool HasEstimate() const { return taps_ >= MinTaps; }
+    // The range holds 95 % for people tapping along, not only for independent errors.
+    bool AllowsForCarryOver() const { return taps_ >= CarryOverTaps; }
 
     // Valid while HasEstimate().
     double BeatMs() const { return beatMs_; }           // the fitted slope b, ms per beat

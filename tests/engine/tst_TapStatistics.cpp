@@ -93,6 +93,8 @@ private Q_SLOTS:
     void workedExampleFitsItsLastFiveTaps();
     void carriedErrorsWidenTheRange_data();
     void carriedErrorsWidenTheRange();
+    void carryOverFromSixTaps_data();
+    void carryOverFromSixTaps();
 };
 
 void TestTapStatistics::studentT_data() {
@@ -284,6 +286,30 @@ void TestTapStatistics::carriedErrorsWidenTheRange() {
                  qPrintable(QStringLiteral("%1 against %2").arg(stated).arg(leastSquares)));
     if (drifting)
         QVERIFY(stated >= IntervalMeanHalfWidth(taps) - 1e-9);
+}
+
+// The readout claims 95 % only where the range allows for carried errors: from six taps in the
+// window on, however many were tapped.
+void TestTapStatistics::carryOverFromSixTaps_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("allows");
+
+    QTest::newRow("five taps at count 8") << "count=8 0 500 1000 1510 2000" << false;
+    QTest::newRow("six taps at count 8") << "count=8 0 500 1000 1510 2000 2500" << true;
+    QTest::newRow("count 4 slid on: five taps in the window")
+        << "count=4 0 480 1000 1490 2010 2500 2990 3520 4000" << false;
+    QTest::newRow("count 5 filled: six taps") << "count=5 0 500 1000 1510 2000 2500" << true;
+}
+
+void TestTapStatistics::carryOverFromSixTaps() {
+    QFETCH(QString, script);
+    QFETCH(bool, allows);
+
+    TTapEngine engine([] { return std::string("."); });
+    engine.SetTempo(120.0);
+    Run(engine, script);
+    QVERIFY(engine.Statistics().HasEstimate());
+    QCOMPARE(engine.Statistics().AllowsForCarryOver(), allows);
 }
 
 QTEST_GUILESS_MAIN(TestTapStatistics)
