@@ -236,7 +236,8 @@ void TestTapCoverage::rangeHoldsUnderPhaseCorrection_data() {
         for (int count : Counts) {
             // Weak correction in a short window looks like independent errors: widening the range
             // for it would cover independent errors far above 95 % (docs/tap-statistics.md). There
-            // the floor is what the range reaches, less the sampling margin.
+            // the floor is what the range reaches, less the sampling margin; at count 4 (five
+            // taps) the readout claims no share for it.
             double floor = CellFloor;
             if (alpha == 0.1 && count <= 16)
                 floor = count == 8 ? 0.78 : 0.68;
