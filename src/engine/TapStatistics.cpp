@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -19,6 +20,118 @@ constexpr double StudentT[] = {
     2.016692199, 2.015367574, 2.014103389, 2.012895599, 2.011740514,
 };
 constexpr int TableSize = static_cast<int>(sizeof StudentT / sizeof StudentT[0]);
+
+// How much of a tap's offset from the beat the next tap keeps (1 - the correction gain): from
+// none, through the gains people show, to drift (1).
+constexpr double CarryOvers[] = {0.0, 0.5, 0.75, 0.88, 0.94, 0.97, 1.0};
+constexpr int CarryOverCount = static_cast<int>(sizeof CarryOvers / sizeof CarryOvers[0]);
+constexpr int CarryOverTaps = TapStatistics::CarryOverTaps;
+// Carry-overs whose misfit is within this factor of the best one fit alike, and the widest of
+// them is taken: a window of taps tells a firm tapper from a drifting one only roughly.
+constexpr double FitSlack = 2.0;
+// The carry-over's own degrees of freedom count only where it makes at least three quarters of
+// the slope's variance: below that the nugget's n - 2 dominate, and the clock's whole-ms rounding
+// of a steady tapper, which shows as a little growth, keeps the plain t.
+constexpr double GrowthShare = 3.0;
+// The fewest degrees of freedom the carry-over is judged by (t of 4.3).
+constexpr double MinGrowthDegrees = 2.0;
+// Intervals whose lag-1 correlation (plus its small-sample bias of 1/n) lies above this look like
+// drift: independent taps give -0.5, a firm correction lies well below zero and drift near it.
+constexpr double DriftCorrelation = -0.2;
+// The interval test needs this many intervals, spread by more than the clock's rounding (whole ms
+// at both ends of each): below that their correlation says nothing about drift.
+constexpr int DriftIntervals = 6;
+constexpr double ClockSpreadMs = 1.0;
+
+// The variogram of the taps' offsets from the line, half the mean square difference of offsets
+// h taps apart, is modelled as nugget + growth * g(h), g(h) = 1 + phi + ... + phi^(h-1): the
+// motor noise is the nugget, phi = 1 is drift. Both terms give the slope's variance
+// (nugget / sxx + growth * G) and the variogram that the offsets are expected to show, which the
+// fitted line shortens; for n taps these depend on n and phi alone, so they are worked out once.
+constexpr int MostTaps = 49;
+constexpr int MostLags = (MostTaps - 1) / 2;
+
+// Lags up to half the window, and at least four.
+int Lags(int n) {
+    return std::min(std::max(4, (n - 1) / 2), n - 2);
+}
+
+struct VariogramTable {
+    // [n][phi]: the slope's variance per unit of growth
+    std::array<std::array<double, CarryOverCount>, MostTaps + 1> slope{};
+    // [n][h]: the expected variogram of the offsets per unit of nugget
+    std::array<std::array<double, MostLags + 1>, MostTaps + 1> nugget{};
+    // [n][phi][h]: the same per unit of growth
+    std::array<std::array<std::array<double, MostLags + 1>, CarryOverCount>, MostTaps + 1> growth{};
+    // The sums of squares and products of the two, each lag weighted by its number of pairs.
+    std::array<double, MostTaps + 1> nuggetSquares{};
+    std::array<std::array<double, CarryOverCount>, MostTaps + 1> products{};
+    std::array<std::array<double, CarryOverCount>, MostTaps + 1> growthSquares{};
+};
+
+// For a variogram V (V(0) = 0) and centred tap numbers c, the offsets e from the line have
+// E sum_i (e(i+h) - e(i))^2 = 2 (n - h) V(h) + 2 h / sxx * c'V s + (n - h) h^2 * var(slope),
+// s the indicator of the last h taps minus that of the first h, var(slope) = -c'Vc / sxx^2.
+// The middle term (negative: the line follows the offsets' slow wander) is taken at half its
+// weight. Taken in full, with the widest of the equally good fits, the range is too wide for
+// independent errors (they are covered 97-99 % of the time instead of 95-97 %); at half weight
+// they stay at 95-97 %, measured in tst_TapCoverage.
+constexpr double LineTermShare = 0.5;
+VariogramTable MakeVariogramTable() {
+    VariogramTable table;
+    for (int n = CarryOverTaps; n <= MostTaps; ++n) {
+        const double meanIndex = (n - 1) / 2.0;
+        std::array<double, MostTaps> c{};
+        double sxx = 0.0;
+        for (int i = 0; i < n; ++i) {
+            c[i] = i - meanIndex;
+            sxx += c[i] * c[i];
+        }
+        // The nugget alone: V = 1 off the diagonal, so Vc = -c and var(slope) = 1 / sxx; c'V s is
+        // twice the sum over the last h taps, c being odd about the middle.
+        for (int h = 1; h <= Lags(n); ++h) {
+            double tail = 0.0;
+            for (int j = n - h; j < n; ++j) {
+                tail -= c[j];
+            }
+            table.nugget[n][h] =
+                1.0 + LineTermShare * 2.0 * h / (sxx * (n - h)) * tail + h * h / (2.0 * sxx);
+        }
+        for (int k = 0; k < CarryOverCount; ++k) {
+            std::array<double, MostTaps> g{}; // g[h]
+            for (int h = 1; h < n; ++h) {
+                g[h] = 1.0 + CarryOvers[k] * g[h - 1];
+            }
+            std::array<double, MostTaps> vc{};
+            double cvc = 0.0;
+            for (int i = 0; i < n; ++i) {
+                for (int j = 0; j < n; ++j) {
+                    vc[i] += g[std::abs(i - j)] * c[j];
+                }
+                cvc += c[i] * vc[i];
+            }
+            const double slope = -cvc / (sxx * sxx);
+            table.slope[n][k] = slope;
+            for (int h = 1; h <= Lags(n); ++h) {
+                double tail = 0.0;
+                for (int j = n - h; j < n; ++j) {
+                    tail += vc[j];
+                }
+                table.growth[n][k][h] =
+                    g[h] + LineTermShare * 2.0 * h / (sxx * (n - h)) * tail + h * h / 2.0 * slope;
+            }
+        }
+        for (int h = 1; h <= Lags(n); ++h) {
+            table.nuggetSquares[n] += (n - h) * table.nugget[n][h] * table.nugget[n][h];
+            for (int k = 0; k < CarryOverCount; ++k) {
+                table.products[n][k] += (n - h) * table.nugget[n][h] * table.growth[n][k][h];
+                table.growthSquares[n][k] +=
+                    (n - h) * table.growth[n][k][h] * table.growth[n][k][h];
+            }
+        }
+    }
+    return table;
+}
 
 } // namespace
 
@@ -44,6 +157,12 @@ void TapStatistics::Clear() {
 void TapStatistics::AppendTap(std::int64_t ms, int keep) {
     // The oldest taps leave the window; times stay relative to the new oldest.
     const int drop = std::max(taps_ + 1 - keep, 0);
+    for (int i = 0; i < drop; ++i) {
+        for (int h = 1; h <= MaxLags && i + h < taps_; ++h) {
+            const std::int64_t difference = tapMs_[i + h] - tapMs_[i];
+            lagSquares_[h] -= difference * difference;
+        }
+    }
     if (drop > 0) {
         const std::int64_t shift = tapMs_[drop];
         for (int i = 0; i + drop < taps_; ++i) {
@@ -52,6 +171,10 @@ void TapStatistics::AppendTap(std::int64_t ms, int keep) {
         taps_ -= drop;
     }
     tapMs_[taps_] = tapMs_[taps_ - 1] + ms;
+    for (int h = 1; h <= MaxLags && h <= taps_; ++h) {
+        const std::int64_t difference = tapMs_[taps_] - tapMs_[taps_ - h];
+        lagSquares_[h] += difference * difference;
+    }
     ++taps_;
 }
 
@@ -77,10 +200,135 @@ void TapStatistics::Fit() {
         squares += residual * residual;
     }
     scatterMs_ = std::sqrt(squares / (n - 2));
-    beatErrorMs_ = scatterMs_ / std::sqrt(sxx);
-    const double halfWidth = StudentT975(n - 2) * beatErrorMs_;
+    const double independentVariance = squares / (n - 2) / sxx;
+    SlopeVariance slope;
+    slope.total = independentVariance;
+    if (n >= CarryOverTaps) {
+        slope = CarryOverVariance(sxx);
+    }
+    const double variance = slope.total;
+    beatErrorMs_ = std::sqrt(variance);
+    // Errors carried from tap to tap leave fewer independent taps to judge the spread by.
+    const double inflation = independentVariance > 0.0 ? variance / independentVariance : 1.0;
+    int degreesOfFreedom = std::max(1, static_cast<int>((n - 2) / std::max(1.0, inflation)));
+    // Where the carry-over makes most of the variance, it is judged by fewer taps still: a stretch
+    // of taps that keep phi of each other's errors counts as (1 - phi) / (1 + phi) independent
+    // taps, and the two parts are weighed together by their degrees of freedom (Satterthwaite).
+    // Motor noise dilutes the inflation above while the slow wander it hides stays.
+    const double nuggetPart = variance - slope.growth;
+    if (slope.growth > GrowthShare * nuggetPart && slope.growth > 0.0) {
+        const double nuggetDegrees = n - 2;
+        const double growthDegrees =
+            std::max(MinGrowthDegrees, (n - 2) * (1.0 - slope.carryOver) / (1.0 + slope.carryOver));
+        const double combined =
+            variance * variance /
+            (nuggetPart * nuggetPart / nuggetDegrees + slope.growth * slope.growth / growthDegrees);
+        degreesOfFreedom = std::max(1, std::min(degreesOfFreedom, static_cast<int>(combined)));
+    }
+    double halfWidth = StudentT975(degreesOfFreedom) * beatErrorMs_;
+    const double driftHalfWidth = DriftHalfWidth();
+    drifting_ = driftHalfWidth > 0.0;
+    halfWidth = std::max(halfWidth, driftHalfWidth);
     lowestTempo_ = static_cast<double>(MsPerMinute) / (beatMs_ + halfWidth);
     const double shortestBeat = beatMs_ - halfWidth;
     highestTempo_ = shortestBeat > 0.0 ? static_cast<double>(MsPerMinute) / shortestBeat
                                        : std::numeric_limits<double>::infinity();
+}
+
+TapStatistics::SlopeVariance TapStatistics::CarryOverVariance(double sxx) const {
+    static_assert(MaxTaps == MostTaps && MaxLags == MostLags,
+                  "the variogram table covers the window");
+    static const VariogramTable table = MakeVariogramTable();
+    const int n = taps_;
+    const int lags = Lags(n);
+    // The offsets from the line at lag h differ by tap(i + h) - tap(i) - h * beat, so their
+    // squares sum to the lag's sum of squares less 2 h beat times the sum of the differences
+    // (the last h taps less the first h) plus (n - h) (h beat)^2.
+    std::array<double, MostLags + 1> variogram{};
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    for (int h = 1; h <= lags; ++h) {
+        first += tapMs_[h - 1];
+        last += tapMs_[n - h];
+        const double step = h * beatMs_;
+        const double sum = static_cast<double>(lagSquares_[h]) -
+                           2.0 * step * static_cast<double>(last - first) + (n - h) * step * step;
+        variogram[h] = std::max(sum, 0.0) / (2.0 * (n - h));
+    }
+    // Each carry-over: nugget and growth by least squares, each lag weighted by its number of
+    // pairs, neither below zero.
+    double nuggetProduct = 0.0; // sum of (n - h) * nugget term * variogram
+    double squares = 0.0;       // sum of (n - h) * variogram^2
+    for (int h = 1; h <= lags; ++h) {
+        nuggetProduct += (n - h) * table.nugget[n][h] * variogram[h];
+        squares += (n - h) * variogram[h] * variogram[h];
+    }
+    const double a11 = table.nuggetSquares[n];
+    double bestMisfit = std::numeric_limits<double>::infinity();
+    std::array<double, CarryOverCount> misfit{};
+    std::array<double, CarryOverCount> slopeVariance{};
+    std::array<double, CarryOverCount> growthVariance{};
+    for (int k = 0; k < CarryOverCount; ++k) {
+        const auto& growthTerm = table.growth[n][k];
+        double growthProduct = 0.0;
+        for (int h = 1; h <= lags; ++h) {
+            growthProduct += (n - h) * growthTerm[h] * variogram[h];
+        }
+        const double a12 = table.products[n][k];
+        const double a22 = table.growthSquares[n][k];
+        const double b1 = nuggetProduct;
+        const double b2 = growthProduct;
+        const double determinant = a11 * a22 - a12 * a12;
+        const bool solvable = determinant > 1e-9 * a11 * a22;
+        double nugget = solvable ? (b1 * a22 - b2 * a12) / determinant : -1.0;
+        double growth = solvable ? (a11 * b2 - a12 * b1) / determinant : -1.0;
+        if (nugget < 0.0 || growth < 0.0) {
+            // The better of the two one-term fits.
+            const double nuggetOnly = std::max(b1 / a11, 0.0);
+            const double growthOnly = std::max(b2 / a22, 0.0);
+            const bool nuggetBetter = nuggetOnly * b1 >= growthOnly * b2;
+            nugget = nuggetBetter ? nuggetOnly : 0.0;
+            growth = nuggetBetter ? 0.0 : growthOnly;
+        }
+        misfit[k] = std::max(squares - 2.0 * (nugget * b1 + growth * b2) + nugget * nugget * a11 +
+                                 2.0 * nugget * growth * a12 + growth * growth * a22,
+                             0.0);
+        growthVariance[k] = growth * table.slope[n][k];
+        slopeVariance[k] = nugget / sxx + growthVariance[k];
+        bestMisfit = std::min(bestMisfit, misfit[k]);
+    }
+    SlopeVariance widest;
+    for (int k = 0; k < CarryOverCount; ++k) {
+        if (misfit[k] <= FitSlack * bestMisfit && slopeVariance[k] > widest.total) {
+            widest.total = slopeVariance[k];
+            widest.growth = growthVariance[k];
+            widest.carryOver = CarryOvers[k];
+        }
+    }
+    return widest;
+}
+
+double TapStatistics::DriftHalfWidth() const {
+    const int intervals = taps_ - 1;
+    if (intervals < DriftIntervals) {
+        return 0.0;
+    }
+    const double mean = static_cast<double>(tapMs_[intervals]) / intervals;
+    double squares = 0.0;
+    double lagged = 0.0;
+    double previous = 0.0;
+    for (int k = 0; k < intervals; ++k) {
+        const double deviation = static_cast<double>(tapMs_[k + 1] - tapMs_[k]) - mean;
+        squares += deviation * deviation;
+        if (k > 0) {
+            lagged += deviation * previous;
+        }
+        previous = deviation;
+    }
+    const double variance = squares / (intervals - 1);
+    if (variance <= ClockSpreadMs * ClockSpreadMs ||
+        lagged / squares + 1.0 / intervals <= DriftCorrelation) {
+        return 0.0;
+    }
+    return StudentT975(intervals - 1) * std::sqrt(variance / intervals);
 }

@@ -11,11 +11,14 @@ namespace {
 
 QString BeatRangeLine(const TapStatistics& statistics) {
     const QString lowest = LocaleDecimal(statistics.LowestTempo(), 2);
+    // Below six taps the range holds 95 % only for independent errors, and a person who corrects
+    // little is covered far less often (docs/tap-statistics.md): no share is claimed there.
+    const QString share = statistics.AllowsForCarryOver() ? QStringLiteral(" (95 %)") : QString();
     // Few and uneven taps leave the fast end open.
     if (std::isinf(statistics.HighestTempo()))
-        return QStringLiteral("beat above %1 BPM (95 %)").arg(lowest);
-    return QStringLiteral("beat between %1 and %2 BPM (95 %)")
-        .arg(lowest, LocaleDecimal(statistics.HighestTempo(), 2));
+        return QStringLiteral("beat above %1 BPM%2").arg(lowest, share);
+    return QStringLiteral("beat between %1 and %2 BPM%3")
+        .arg(lowest, LocaleDecimal(statistics.HighestTempo(), 2), share);
 }
 
 } // namespace
@@ -25,6 +28,8 @@ QString TapReadout(const TapStatistics& statistics, int count) {
     lines << QStringLiteral("%1 of %2 intervals measured").arg(statistics.Intervals()).arg(count);
     if (statistics.HasEstimate()) {
         lines << BeatRangeLine(statistics);
+        if (statistics.Drifting())
+            lines << QStringLiteral("the taps may drift: the range allows for it");
         lines << QStringLiteral("taps off the beat by %1 ms")
                      .arg(LocaleDecimal(statistics.ScatterMs(), 1));
     } else {

@@ -1,14 +1,20 @@
-// Does the stated 95 % range hold the true beat 95 % of the time? Synthetic tapping: beat times
-// plus Gaussian timing errors, read by a whole-millisecond clock, fed through the real engine.
+// Does the stated 95 % range hold the true beat 95 % of the time? Synthetic tapping, read by a
+// whole-millisecond clock and fed through the real engine: beat times plus independent Gaussian
+// errors, and taps from the linear phase-correction model of people tapping along to a beat
+// (docs/tap-statistics.md).
 #include "MsPerDay.h"
 #include "TTapEngine.h"
 #include "TapStatistics.h"
 
 #include <QTest>
 
+#include <QStringList>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -74,6 +80,67 @@ Outcome Simulate(int count, int taps, double beatMs, double jitterMs, std::uint3
     return outcome;
 }
 
+// People tapping along: each tap's asynchrony to the beat keeps 1 - alpha of the last one, plus
+// the timekeeper's error (its interval minus the beat) and the change of the motor delay:
+// A(i+1) = (1 - alpha) A(i) + T(i) + M(i+1) - M(i). alpha = 0 is self-paced tapping: drift.
+struct Tapper {
+    double alpha = 0.5;
+    double beatMs = 500.0;
+    double timekeeperMs = 12.0; // standard deviation of T
+    double motorMs = 5.0;       // standard deviation of M
+};
+
+struct ModelOutcome {
+    double coverage = 0.0;
+    double medianWidthBpm = 0.0; // highest minus lowest tempo of the range
+    double drifting = 0.0;       // share of sequences the readout calls drifting
+};
+
+// A sequence starts at a random time of day after a reset, long after the tapper found the beat:
+// the asynchrony has settled (80 taps before the first are not fed in). taps: count + 1 fills
+// the window once, more slide it on.
+ModelOutcome SimulateTapper(const Tapper& tapper, int count, int taps, int sequences,
+                            std::uint32_t seed) {
+    Gaussian random(seed);
+    TTapEngine engine([] { return std::string("."); });
+    engine.SetTapParam(count);
+    const double trueTempo = 60000.0 / tapper.beatMs;
+    const int settle = tapper.alpha > 0.0 ? 80 : 0;
+    int covered = 0;
+    int drifting = 0;
+    std::vector<double> widths;
+    for (int sequence = 0; sequence < sequences; ++sequence) {
+        engine.Reset();
+        const double start = 1000.0 + random.Uniform() * (MsPerDay - 2000.0);
+        double asynchrony = 0.0;
+        double motor = tapper.motorMs * random();
+        for (int tap = -settle; tap < taps; ++tap) {
+            if (tap > -settle) {
+                const double nextMotor = tapper.motorMs * random();
+                asynchrony = (1.0 - tapper.alpha) * asynchrony + tapper.timekeeperMs * random() +
+                             nextMotor - motor;
+                motor = nextMotor;
+            }
+            if (tap >= 0) {
+                const double at = start + tap * tapper.beatMs + asynchrony;
+                engine.TapAt(TimeOfDayFromMs(std::llround(at) % MsPerDay));
+            }
+        }
+        const TapStatistics& statistics = engine.Statistics();
+        if (statistics.LowestTempo() <= trueTempo && trueTempo <= statistics.HighestTempo())
+            ++covered;
+        if (statistics.Drifting())
+            ++drifting;
+        widths.push_back(statistics.HighestTempo() - statistics.LowestTempo());
+    }
+    ModelOutcome outcome;
+    outcome.coverage = double(covered) / sequences;
+    outcome.drifting = double(drifting) / sequences;
+    std::nth_element(widths.begin(), widths.begin() + sequences / 2, widths.end());
+    outcome.medianWidthBpm = widths[sequences / 2];
+    return outcome;
+}
+
 } // namespace
 
 class TestTapCoverage : public QObject {
@@ -83,6 +150,10 @@ private Q_SLOTS:
     void rangeHoldsTheTrueBeat_data();
     void rangeHoldsTheTrueBeat();
     void shownMeanReadsHighWithJitter();
+    void rangeHoldsUnderPhaseCorrection_data();
+    void rangeHoldsUnderPhaseCorrection();
+    void rangeIsNarrowForAFirmTapper();
+    void driftIsToldAndAllowedFor();
 };
 
 void TestTapCoverage::rangeHoldsTheTrueBeat_data() {
@@ -134,6 +205,119 @@ void TestTapCoverage::shownMeanReadsHighWithJitter() {
              qPrintable(QString::number(shownOff)));
     QVERIFY(shownOff > outcome.shownSpreadBpm);
     QVERIFY(std::fabs(outcome.fitMeanBpm - trueTempo) < outcome.shownSpreadBpm / 4);
+}
+
+// The grid: correction gains from weak to full, tempos, and timekeeper (2-5 % of the beat) and
+// motor noise (2-10 ms) across the published ranges, their four corners and the middle; each
+// count with its window filled once and slid on. One row per gain and count; every cell of the
+// row must hold its floor, and the average over the whole grid must hold 93 %, checked in the last
+// row.
+namespace {
+constexpr double Gains[] = {0.1, 0.25, 0.5, 0.75, 1.0};
+constexpr int Counts[] = {4, 8, 16, 48};
+constexpr double Tempos[] = {60.0, 120.0, 200.0};
+struct Noise {
+    double timekeeperShare;
+    double motorMs;
+};
+constexpr Noise Noises[] = {{0.02, 2.0}, {0.02, 10.0}, {0.035, 5.0}, {0.05, 2.0}, {0.05, 10.0}};
+constexpr int CellSequences = 150;
+// 90 % less two standard errors of a cell of 150 sequences: a cell below it holds less than 90 %.
+constexpr double CellFloor = 0.85;
+double gridCoverageSum = 0.0;
+int gridCells = 0;
+} // namespace
+
+void TestTapCoverage::rangeHoldsUnderPhaseCorrection_data() {
+    QTest::addColumn<double>("alpha");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<double>("floor");
+    for (double alpha : Gains)
+        for (int count : Counts) {
+            // Weak correction in a short window looks like independent errors: widening the range
+            // for it would cover independent errors far above 95 % (docs/tap-statistics.md). There
+            // the floor is what the range reaches, less the sampling margin; at count 4 (five
+            // taps) the readout claims no share for it.
+            double floor = CellFloor;
+            if (alpha == 0.1 && count <= 16)
+                floor = count == 8 ? 0.78 : 0.68;
+            else if (count == 4 && alpha <= 0.5)
+                floor = alpha == 0.25 ? 0.72 : 0.80;
+            QTest::addRow("alpha %.2f, count %d", alpha, count) << alpha << count << floor;
+        }
+}
+
+void TestTapCoverage::rangeHoldsUnderPhaseCorrection() {
+    QFETCH(double, alpha);
+    QFETCH(int, count);
+    QFETCH(double, floor);
+
+    QStringList low;
+    double sum = 0.0;
+    double lowest = 1.0;
+    int cells = 0;
+    for (int slid = 0; slid < 2; ++slid) {
+        const int taps = slid ? 2 * count + 1 : count + 1;
+        for (double tempo : Tempos)
+            for (const Noise& noise : Noises) {
+                const double share = noise.timekeeperShare;
+                const double motor = noise.motorMs;
+                Tapper tapper;
+                tapper.alpha = alpha;
+                tapper.beatMs = 60000.0 / tempo;
+                tapper.timekeeperMs = share * tapper.beatMs;
+                tapper.motorMs = motor;
+                const std::uint32_t seed = 9001u + 7919u * std::uint32_t(gridCells + cells);
+                const ModelOutcome outcome =
+                    SimulateTapper(tapper, count, taps, CellSequences, seed);
+                sum += outcome.coverage;
+                lowest = std::min(lowest, outcome.coverage);
+                ++cells;
+                if (outcome.coverage < floor)
+                    low << QStringLiteral("%1 BPM T %2 % M %3 ms %4: %5 %")
+                               .arg(tempo)
+                               .arg(share * 100)
+                               .arg(motor)
+                               .arg(slid ? QStringLiteral("slid") : QStringLiteral("once"))
+                               .arg(outcome.coverage * 100, 0, 'f', 1);
+            }
+    }
+    gridCoverageSum += sum;
+    gridCells += cells;
+    qInfo("alpha %.2f, count %d: mean coverage %.2f %%, lowest %.1f %% over %d cells", alpha, count,
+          sum / cells * 100, lowest * 100, cells);
+    QVERIFY2(low.isEmpty(), qPrintable(low.join(QStringLiteral("; "))));
+    if (alpha == Gains[std::size(Gains) - 1] && count == Counts[std::size(Counts) - 1]) {
+        qInfo("whole grid: mean coverage %.2f %%", gridCoverageSum / gridCells * 100);
+        QVERIFY2(gridCoverageSum / gridCells >= 0.93,
+                 qPrintable(QString::number(gridCoverageSum / gridCells)));
+    }
+}
+
+// Honest is not enough: for a tapper who corrects firmly the range must be narrow enough to use.
+void TestTapCoverage::rangeIsNarrowForAFirmTapper() {
+    Tapper tapper;
+    const ModelOutcome outcome = SimulateTapper(tapper, 48, 49, 1000, 4242u);
+    qInfo("120 BPM, alpha 0.5, T 12 ms, M 5 ms, count 48: coverage %.1f %%, median width %.3f BPM",
+          outcome.coverage * 100, outcome.medianWidthBpm);
+    QVERIFY2(outcome.medianWidthBpm <= 0.5, qPrintable(QString::number(outcome.medianWidthBpm)));
+    QVERIFY(outcome.coverage >= 0.90);
+}
+
+// Self-paced tapping (no correction) drifts: the readout says so for most such windows, rarely
+// for a firm tapper, and the range still holds the beat most of the time.
+void TestTapCoverage::driftIsToldAndAllowedFor() {
+    Tapper drifter;
+    drifter.alpha = 0.0;
+    drifter.timekeeperMs = 17.5; // 3.5 % of the beat
+    const ModelOutcome drift = SimulateTapper(drifter, 48, 49, 600, 515u);
+    const ModelOutcome firm = SimulateTapper(Tapper(), 48, 49, 600, 516u);
+    qInfo("count 48, 120 BPM: drifting taps covered %.1f %%, told drifting %.1f %%; firm tapper "
+          "told drifting %.1f %%",
+          drift.coverage * 100, drift.drifting * 100, firm.drifting * 100);
+    QVERIFY2(drift.coverage >= 0.88, qPrintable(QString::number(drift.coverage)));
+    QVERIFY2(drift.drifting >= 0.5, qPrintable(QString::number(drift.drifting)));
+    QVERIFY2(firm.drifting <= 0.25, qPrintable(QString::number(firm.drifting)));
 }
 
 QTEST_GUILESS_MAIN(TestTapCoverage)

@@ -28,6 +28,50 @@ void Run(TTapEngine& engine, const QString& script) {
     }
 }
 
+// The tap times of a script that sets a count and then taps exactly count + 1 times.
+QList<double> Taps(const QString& script) {
+    QList<double> taps;
+    for (const QString& word : script.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (!word.contains(QLatin1Char('=')))
+            taps << word.toDouble();
+    return taps;
+}
+
+// The plain least-squares half width of the slope, as if the taps' errors were independent.
+double LeastSquaresHalfWidth(const QList<double>& taps) {
+    const int n = taps.size();
+    const double meanIndex = (n - 1) / 2.0;
+    double meanMs = 0.0;
+    for (double t : taps)
+        meanMs += t / n;
+    double sxx = 0.0, sxy = 0.0;
+    for (int i = 0; i < n; ++i) {
+        sxx += (i - meanIndex) * (i - meanIndex);
+        sxy += (i - meanIndex) * (taps[i] - meanMs);
+    }
+    double squares = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double residual = taps[i] - meanMs - sxy / sxx * (i - meanIndex);
+        squares += residual * residual;
+    }
+    return StudentT975(n - 2) * std::sqrt(squares / (n - 2) / sxx);
+}
+
+// The half width of the interval mean: t times the intervals' SD over the root of their number.
+double IntervalMeanHalfWidth(const QList<double>& taps) {
+    const int m = taps.size() - 1;
+    const double mean = (taps.last() - taps.first()) / m;
+    double squares = 0.0;
+    for (int k = 0; k < m; ++k)
+        squares += (taps[k + 1] - taps[k] - mean) * (taps[k + 1] - taps[k] - mean);
+    return StudentT975(m - 1) * std::sqrt(squares / (m - 1) / m);
+}
+
+// The half width of the stated range around the fitted beat, in ms.
+double StatedHalfWidth(const TapStatistics& statistics) {
+    return 60000.0 / statistics.LowestTempo() - statistics.BeatMs();
+}
+
 bool Near(double actual, double expected) {
     if (std::isinf(expected))
         return std::isinf(actual);
@@ -47,6 +91,10 @@ private Q_SLOTS:
     void sequences_data();
     void sequences();
     void workedExampleFitsItsLastFiveTaps();
+    void carriedErrorsWidenTheRange_data();
+    void carriedErrorsWidenTheRange();
+    void carryOverFromSixTaps_data();
+    void carryOverFromSixTaps();
 };
 
 void TestTapStatistics::studentT_data() {
@@ -113,7 +161,9 @@ void TestTapStatistics::sequences_data() {
     QTest::addColumn<double>("highest");
     QTest::addColumn<double>("scatter");
 
-    // Worked out apart from this program (least squares by hand, t from a table).
+    // Worked out apart from this program (least squares by hand, t from a table; from six taps on
+    // the range by tools/rangecheck/stated_range.py, which forms the variogram's expectation
+    // from the full matrices).
     const QString lateAtFour = QStringLiteral("count=4 0 500 1000 1510 2000");
     QTest::newRow("steady 500 ms at count 6: a range of zero width")
         << "count=6 0 500 1000 1500 2000 2500 3000 3500" << 6 << false << 120.0 << 120.0 << 0.0;
@@ -124,7 +174,15 @@ void TestTapStatistics::sequences_data() {
     QTest::newRow("one tap 10 ms late at count 16")
         << "count=16 0 500 1000 1500 2000 2500 3000 3500 4010 4500 5000 5500 6000 6500 7000 "
            "7500 8000"
-        << 16 << false << 119.936596 << 120.0634711 << 2.504897164;
+        << 16 << false << 119.659725 << 120.342216 << 2.504897164;
+    // 200 BPM, keeping nine tenths of each error, motor noise larger than the timekeeper's: the
+    // wander makes most of the slope's variance and is judged by few taps, so t is wider than
+    // the inflation alone gives (199.751 rather than 200.079 at the slow end, which missed the
+    // beat).
+    QTest::newRow("a tapper who corrects little, at count 16")
+        << "count=16 0 314 601 884 1207 1496 1793 2090 2384 2696 2990 3287 3568 3890 4153 4434 "
+           "4747"
+        << 16 << false << 199.750770 << 205.029794 << 13.081438;
     QTest::newRow("longer than the window: the last five taps at count 4")
         << "count=4 0 480 1000 1490 2010 2500 2990 3520 4000" << 4 << false << 116.90219
         << 123.2664577 << 13.16561177;
@@ -186,6 +244,72 @@ void TestTapStatistics::workedExampleFitsItsLastFiveTaps() {
     // The last five taps, 1000 to 2600, are 400 ms apart.
     QCOMPARE(engine.Statistics().BeatMs(), 400.0);
     QCOMPARE(engine.Statistics().ScatterMs(), 0.0);
+}
+
+// Taps whose errors go together, or drift, get a wider range than independent errors would; with
+// independent errors it stays the least-squares one.
+void TestTapStatistics::carriedErrorsWidenTheRange_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("drifting");
+    QTest::addColumn<bool>("wider");
+
+    QTest::newRow("drifting: the intervals lengthen and shorten at count 8")
+        << "count=8 0 500 1006 1517 2036 2560 3090 3617 4138" << true << true;
+    QTest::newRow("wandering about the beat, each tap alternately early and late, count 16")
+        << "count=16 0 507 1005 1514 2010 2517 3010 3514 4005 4507 4997 5499 5989 6492 6984 7489 "
+           "7984"
+        << false << true;
+    QTest::newRow("one late tap at count 4: independent errors")
+        << "count=4 0 500 1000 1510 2000" << false << false;
+    QTest::newRow("two intervals") << "count=4 0 500 990" << false << false;
+}
+
+void TestTapStatistics::carriedErrorsWidenTheRange() {
+    QFETCH(QString, script);
+    QFETCH(bool, drifting);
+    QFETCH(bool, wider);
+
+    TTapEngine engine([] { return std::string("."); });
+    engine.SetTempo(120.0);
+    Run(engine, script);
+    const TapStatistics& statistics = engine.Statistics();
+    const QList<double> taps = Taps(script);
+    QCOMPARE(statistics.Intervals(), taps.size() - 1);
+    QCOMPARE(statistics.Drifting(), drifting);
+    const double stated = StatedHalfWidth(statistics);
+    const double leastSquares = LeastSquaresHalfWidth(taps);
+    if (wider)
+        QVERIFY2(stated > 1.2 * leastSquares,
+                 qPrintable(QStringLiteral("%1 against %2").arg(stated).arg(leastSquares)));
+    else
+        QVERIFY2(std::fabs(stated - leastSquares) < 1e-6,
+                 qPrintable(QStringLiteral("%1 against %2").arg(stated).arg(leastSquares)));
+    if (drifting)
+        QVERIFY(stated >= IntervalMeanHalfWidth(taps) - 1e-9);
+}
+
+// The readout claims 95 % only where the range allows for carried errors: from six taps in the
+// window on, however many were tapped.
+void TestTapStatistics::carryOverFromSixTaps_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("allows");
+
+    QTest::newRow("five taps at count 8") << "count=8 0 500 1000 1510 2000" << false;
+    QTest::newRow("six taps at count 8") << "count=8 0 500 1000 1510 2000 2500" << true;
+    QTest::newRow("count 4 slid on: five taps in the window")
+        << "count=4 0 480 1000 1490 2010 2500 2990 3520 4000" << false;
+    QTest::newRow("count 5 filled: six taps") << "count=5 0 500 1000 1510 2000 2500" << true;
+}
+
+void TestTapStatistics::carryOverFromSixTaps() {
+    QFETCH(QString, script);
+    QFETCH(bool, allows);
+
+    TTapEngine engine([] { return std::string("."); });
+    engine.SetTempo(120.0);
+    Run(engine, script);
+    QVERIFY(engine.Statistics().HasEstimate());
+    QCOMPARE(engine.Statistics().AllowsForCarryOver(), allows);
 }
 
 QTEST_GUILESS_MAIN(TestTapStatistics)

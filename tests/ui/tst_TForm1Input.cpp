@@ -78,6 +78,7 @@ private Q_SLOTS:
     void beatLengthTooltipListsNoteDelays();
     void readoutOnTheCountdownBar_data();
     void readoutOnTheCountdownBar();
+    void readoutTellsDrift();
     void noteRatesUseTheLocaleSeparator();
 
 private:
@@ -736,20 +737,20 @@ void TestTForm1Input::readoutOnTheCountdownBar_data() {
                                      "tap on for an estimate";
     QTest::newRow("one late tap, decimal point") << english << lateTap
                                                  << "4 of 4 intervals measured\n"
-                                                    "beat between 118.61 and 120.93 BPM (95 %)\n"
+                                                    "beat between 118.61 and 120.93 BPM\n"
                                                     "taps off the beat by 4.8 ms";
     QTest::newRow("one late tap, decimal comma") << german << lateTap
                                                  << "4 of 4 intervals measured\n"
-                                                    "beat between 118,61 and 120,93 BPM (95 %)\n"
+                                                    "beat between 118,61 and 120,93 BPM\n"
                                                     "taps off the beat by 4,8 ms";
     QTest::newRow("more intervals than the count") << english << "0 500 1000 1500 2000 2500 3000"
                                                    << "4 of 4 intervals measured\n"
-                                                      "beat between 120.00 and 120.00 BPM (95 %)\n"
+                                                      "beat between 120.00 and 120.00 BPM\n"
                                                       "taps off the beat by 0.0 ms";
     QTest::newRow("after Res, until the next interval")
         << english << lateTap + " res 9000"
         << "4 of 4 intervals measured\n"
-           "beat between 118.61 and 120.93 BPM (95 %)\n"
+           "beat between 118.61 and 120.93 BPM\n"
            "taps off the beat by 4.8 ms\n"
            "sequence ended: the next interval starts a new one";
     QTest::newRow("after Res, the new sequence") << english << lateTap + " res 9000 9600"
@@ -777,6 +778,20 @@ void TestTForm1Input::readoutOnTheCountdownBar() {
     auto* meter = fixture.child<BarMeter>("meter1");
     QCOMPARE(meter->toolTip(), readout);
     QCOMPARE(QAccessible::queryAccessibleInterface(meter)->text(QAccessible::Description), readout);
+}
+
+// Intervals that lengthen and shorten in turn drift: one more line says so. The range was worked
+// out by tools/rangecheck/stated_range.py.
+void TestTForm1Input::readoutTellsDrift() {
+    FormFixture fixture("[Tap]\nTapParam=8\n");
+    QVERIFY(fixture.showActive());
+    for (double at : {0, 500, 1006, 1517, 2036, 2560, 3090, 3617, 4138})
+        fixture.tapSpaceAt(at);
+    QCOMPARE(fixture.child<BarMeter>("meter1")->toolTip(),
+             QStringLiteral("8 of 8 intervals measured\n"
+                            "beat between 103.59 and 131.03 BPM (95 %)\n"
+                            "the taps may drift: the range allows for it\n"
+                            "taps off the beat by 14.4 ms"));
 }
 
 void TestTForm1Input::noteRatesUseTheLocaleSeparator() {
