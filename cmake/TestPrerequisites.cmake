@@ -12,9 +12,15 @@ if(NOT TARGET Qt6::Test)
 endif()
 
 # Up to Qt 6.8 the target exists whether or not the private headers are installed, and 6.8
-# names its folders through generator expressions that configuration cannot read, so one
-# private header is compiled against the target instead.
-if(TARGET Qt6::GuiPrivate)
+# names its folders through generator expressions that configuration cannot read. So the
+# headers are looked for where Qt keeps them (QtGui/<version>/QtGui/private beside the public
+# ones; a check compiled against a target naming missing folders would stop the
+# configuration), and one of them is then compiled against the target.
+get_target_property(ritmova_gui_dirs Qt6::Gui INTERFACE_INCLUDE_DIRECTORIES)
+list(TRANSFORM ritmova_gui_dirs APPEND "/${Qt6Gui_VERSION}")
+find_path(RITMOVA_QT_GUI_PRIVATE_DIR QtGui/private/qguiapplication_p.h
+          PATHS ${ritmova_gui_dirs} NO_DEFAULT_PATH)
+if(TARGET Qt6::GuiPrivate AND RITMOVA_QT_GUI_PRIVATE_DIR)
     include(CheckIncludeFileCXX)
     set(CMAKE_REQUIRED_LIBRARIES Qt6::GuiPrivate)
     check_include_file_cxx(QtGui/private/qguiapplication_p.h RITMOVA_HAVE_QT_GUI_PRIVATE)
