@@ -6,6 +6,9 @@ set(RITMOVA_MISSING_FOR_TESTS)
 
 # Qt 6.9 and later load a private module only when it is asked for by name; before, Qt6Gui
 # defines Qt6::GuiPrivate itself and no package of that name exists, so it is optional here.
+# Only the tests use it, and they are built with the Qt they run with: Qt's warning that a
+# private module ties the build to one Qt version is left out.
+set(QT_NO_PRIVATE_MODULE_WARNING ON)
 find_package(Qt6 QUIET OPTIONAL_COMPONENTS Test GuiPrivate)
 if(NOT TARGET Qt6::Test)
     list(APPEND RITMOVA_MISSING_FOR_TESTS "Qt Test (Debian: qt6-base-dev)")
