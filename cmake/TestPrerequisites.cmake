@@ -1,7 +1,8 @@
-# What the tests need beyond the build packages: Qt Test, Qt's private Gui headers (a widget
-# test switches the platform's accessibility on through them) and the X11 development files
-# of tapdriver. Sets RITMOVA_MISSING_FOR_TESTS to the missing ones, each with its Debian
-# package; empty when everything is there.
+# What the tests need beyond the build packages: Qt Test and Qt's private Gui headers (a
+# widget test switches the platform's accessibility on through them). Sets
+# RITMOVA_MISSING_FOR_TESTS to the missing ones, each with its Debian package; empty when both
+# are there. (Without the X11 development files only tapdriver and the timing tests are left
+# out, and tools/tapdriver says so: the other tests do not need them.)
 set(RITMOVA_MISSING_FOR_TESTS)
 
 # Qt 6.9 and later load a private module only when it is asked for by name; before, Qt6Gui
@@ -33,10 +34,4 @@ if(NOT RITMOVA_HAVE_QT_GUI_PRIVATE)
     list(APPEND RITMOVA_MISSING_FOR_TESTS "Qt's private Gui headers (Debian: qt6-base-private-dev)")
     # Looked for again at the next configuration, once the package may be there.
     unset(RITMOVA_HAVE_QT_GUI_PRIVATE CACHE)
-endif()
-
-find_package(X11 QUIET)
-if(NOT X11_FOUND OR NOT TARGET X11::Xtst OR NOT TARGET X11::Xi)
-    list(APPEND RITMOVA_MISSING_FOR_TESTS
-         "X11 with XTest and XInput (Debian: libxtst-dev, libxi-dev)")
 endif()
