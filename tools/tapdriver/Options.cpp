@@ -117,7 +117,7 @@ Options parseFlags(int argc, char* argv[]) {
         }
         const std::string value = argv[++i];
         if (arg == "--interval") {
-            intervalsMs = {parseLong(value)};
+            intervalsMs.assign(1, parseLong(value));
         } else if (arg == "--intervals") {
             intervalsMs = parseList(value);
         } else if (arg == "--taps") {

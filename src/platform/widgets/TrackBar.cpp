@@ -32,6 +32,9 @@ constexpr int RepeatMs = 100;
 
 TrackBar::TrackBar(QWidget* parent) : QWidget(parent), pageRepeat_(new QTimer(this)) {
     setFocusPolicy(Qt::StrongFocus);
+    // Qt's default coarse timer may fire up to 5% early: the paging never comes before its
+    // first delay and its repeat interval.
+    pageRepeat_->setTimerType(Qt::PreciseTimer);
     connect(pageRepeat_, &QTimer::timeout, this, [this] {
         pageRepeat_->setInterval(RepeatMs);
         pageTowardPointer();
