@@ -37,21 +37,22 @@ keys() {
 
 # Tab five times from the track bar: Help, Stay on top, Res, COPY, then the focus holder.
 keys Tab Tab Tab Tab Tab
-e2e_expect_spoken 10 "the focus holder says what it is for" '^Tap with Space; tempo 120\.00 BPM push button'
+e2e_expect_spoken 10 "the focus holder says what it is for" '^Tap with Space; tempo 120\.00 BPM (push )?button'
 
 # Five taps 500 ms apart: 120 BPM over 4 of the 6 intervals.
 e2e_tap_at space@0 space@500 space@1000 space@1500 space@2000
 # The taps land close to their plan on a busy machine too: some 110 to 129 BPM.
 e2e_expect_spoken 10 "the tempo and the countdown after taps on the focus holder" \
     '^1[12][0-9]\.[0-9]{2} BPM, [45][0-9]{2} ms, 4 of 6 intervals\.?$'
-# What Orca says about the countdown bar, from the first tap on, is never a percentage.
-if e2e_orca_said | grep -nE '[0-9]+ percent'; then
+# What Orca says about the countdown bar, from the first tap on, is never a percentage. (The
+# track bar's position may be read as one: newer Orca adds it to the slider's name.)
+if e2e_orca_said | grep -nE '[0-9]+ percent' | grep -v 'slider'; then
     e2e_fail "Orca read a percentage (see above)"
 fi
 
 # Where am I: the focus holder with the tempo.
 keys KP_Enter
-e2e_expect_spoken 10 "where am I on the focus holder" '^Tap with Space; tempo 1[12][0-9]\.[0-9]{2} BPM push button'
+e2e_expect_spoken 10 "where am I on the focus holder" '^Tap with Space; tempo 1[12][0-9]\.[0-9]{2} BPM (push )?button'
 
 # Flat review from the top line down: the values, not only the names.
 keys KP_Home KP_Home KP_Home KP_Home KP_Home KP_Home
@@ -70,15 +71,15 @@ e2e_expect_spoken 10 "the tempo after taps on the track bar, the window full, ho
 
 # COPY by Tab and Enter (Help, Stay on top, Res, COPY): it says what it copied.
 keys Tab Tab Tab Tab
-e2e_expect_spoken 10 "on COPY" 'Copy the tempo push button'
+e2e_expect_spoken 10 "on COPY" 'Copy the tempo (push )?button'
 keys Return
 e2e_expect_spoken 10 "COPY's confirmation" '^Copied 1[45][0-9]\.[0-9]+\.?$'
 e2e_expect_eq "what COPY says it copied" "Copied $(e2e_clipboard)" \
-    "$(e2e_orca_said | sed -n "${E2E_ORCA_SEEN}s/\\.\$//p")"
+    "$(e2e_orca_said | sed -n "${E2E_ORCA_SEEN}{s/\\.\$//;p;}")"
 
 # Res by Tab and Enter (the web link, the track bar, Help, Stay on top, Res): it confirms.
 keys Tab Tab Tab Tab Tab
-e2e_expect_spoken 10 "on Res" 'Reset the measurement push button'
+e2e_expect_spoken 10 "on Res" 'Reset the measurement (push )?button'
 keys Return
 e2e_expect_spoken 10 "Res's confirmation" 'Measurement reset'
 
