@@ -25,7 +25,8 @@ constexpr int TableSize = static_cast<int>(sizeof StudentT / sizeof StudentT[0])
 // none, through the gains people show, to drift (1).
 constexpr double CarryOvers[] = {0.0, 0.5, 0.75, 0.88, 0.94, 0.97, 1.0};
 constexpr int CarryOverCount = static_cast<int>(sizeof CarryOvers / sizeof CarryOvers[0]);
-constexpr int CarryOverTaps = TapStatistics::CarryOverTaps;
+// The variogram needs at least four lags of two pairs each.
+constexpr int VariogramTaps = 6;
 // Carry-overs whose misfit is within this factor of the best one fit alike, and the widest of
 // them is taken: a window of taps tells a firm tapper from a drifting one only roughly.
 constexpr double FitSlack = 2.0;
@@ -43,6 +44,44 @@ constexpr double DriftCorrelation = -0.2;
 constexpr int DriftIntervals = 6;
 constexpr double ClockSpreadMs = 1.0;
 
+// A tapper who corrects little wanders slowly off the beat, and the line follows the wander: the
+// offsets left over look like independent errors with a smaller spread, and the slope is further
+// off than they suggest. In a short window no statistic tells the two apart well, and in a long one
+// motor noise can hide the wander from the variogram, but the shape of the offsets says
+// something: offsets that alternate from tap to tap (a strongly negative lag-1 correlation) are
+// seldom left by a slow wander. Such windows get a range narrower than least squares', all others
+// one at least twice as wide. The share of independent windows that fall below the threshold is set
+// for each window length so that independent errors are still covered 96 % of the time
+// (docs/tap-statistics.md; tools/rangecheck/shape_thresholds.py works the thresholds out).
+
+// Of the least-squares range, for alternating offsets: half up to 17 taps, rising to 0.8 at 49,
+// where a tapper whose motor noise outweighs the timekeeper's leaves alternating offsets too.
+double RoughShare(int taps) {
+    return taps <= 17 ? 0.5 : 0.5 + 0.3 * (taps - 17) / 32.0;
+}
+// For all others, at least three times the least-squares range up to 17 taps, falling to twice
+// at 49, where the variogram sees more of the wander.
+double SmoothShare(int taps) {
+    return taps <= 17 ? 3.0 : 3.0 - (taps - 17) / 32.0;
+}
+// The lag-1 correlation of the offsets below which a window of 5, 6, ... 49 taps counts as
+// alternating.
+constexpr double RoughCorrelation[] = {
+    -0.6464, -0.6048, -0.5712, -0.5379, -0.5092, -0.4836, -0.4604, -0.4414, -0.4229,
+    -0.4046, -0.3902, -0.3772, -0.3654, -0.3505, -0.3362, -0.3229, -0.3104, -0.2996,
+    -0.2877, -0.2782, -0.2672, -0.2577, -0.2488, -0.2393, -0.2313, -0.2219, -0.2146,
+    -0.2071, -0.1990, -0.1918, -0.1846, -0.1774, -0.1709, -0.1645, -0.1586, -0.1514,
+    -0.1445, -0.1387, -0.1318, -0.1262, -0.1200, -0.1142, -0.1081, -0.1017, -0.0952,
+};
+constexpr int ShapeFirstTaps = TapStatistics::CarryOverTaps;
+
+// The offsets alternate from tap to tap: lagged is the sum of the products of neighbouring
+// offsets, squares the sum of their squares.
+bool Alternating(int taps, double lagged, double squares) {
+    return taps >= ShapeFirstTaps && squares > 0.0 &&
+           lagged / squares < RoughCorrelation[taps - ShapeFirstTaps];
+}
+
 // The variogram of the taps' offsets from the line, half the mean square difference of offsets
 // h taps apart, is modelled as nugget + growth * g(h), g(h) = 1 + phi + ... + phi^(h-1): the
 // motor noise is the nugget, phi = 1 is drift. Both terms give the slope's variance
@@ -50,6 +89,8 @@ constexpr double ClockSpreadMs = 1.0;
 // fitted line shortens; for n taps these depend on n and phi alone, so they are worked out once.
 constexpr int MostTaps = 49;
 constexpr int MostLags = (MostTaps - 1) / 2;
+static_assert(sizeof RoughCorrelation / sizeof RoughCorrelation[0] == MostTaps - ShapeFirstTaps + 1,
+              "a threshold for every window length from the first with a shape");
 
 // Lags up to half the window, and at least four.
 int Lags(int n) {
@@ -79,7 +120,7 @@ struct VariogramTable {
 constexpr double LineTermShare = 0.5;
 VariogramTable MakeVariogramTable() {
     VariogramTable table;
-    for (int n = CarryOverTaps; n <= MostTaps; ++n) {
+    for (int n = VariogramTaps; n <= MostTaps; ++n) {
         const double meanIndex = (n - 1) / 2.0;
         std::array<double, MostTaps> c{};
         double sxx = 0.0;
@@ -195,15 +236,19 @@ void TapStatistics::Fit() {
     beatMs_ = sxy / sxx;
     // Residuals summed directly rather than from the sums: a steady beat gives exactly zero.
     double squares = 0.0;
+    double lagged = 0.0; // sum of the products of neighbouring residuals
+    double previous = 0.0;
     for (int i = 0; i < n; ++i) {
         const double residual = static_cast<double>(tapMs_[i]) - meanMs - beatMs_ * (i - meanIndex);
         squares += residual * residual;
+        lagged += i > 0 ? residual * previous : 0.0;
+        previous = residual;
     }
     scatterMs_ = std::sqrt(squares / (n - 2));
     const double independentVariance = squares / (n - 2) / sxx;
     SlopeVariance slope;
     slope.total = independentVariance;
-    if (n >= CarryOverTaps) {
+    if (n >= VariogramTaps) {
         slope = CarryOverVariance(sxx);
     }
     const double variance = slope.total;
@@ -229,6 +274,13 @@ void TapStatistics::Fit() {
     const double driftHalfWidth = DriftHalfWidth();
     drifting_ = driftHalfWidth > 0.0;
     halfWidth = std::max(halfWidth, driftHalfWidth);
+    const double leastSquares = StudentT975(n - 2) * std::sqrt(independentVariance);
+    if (Alternating(n, lagged, squares)) {
+        halfWidth = RoughShare(n) * leastSquares;
+        drifting_ = false; // the range no longer allows for drift
+    } else if (n >= ShapeFirstTaps) {
+        halfWidth = std::max(halfWidth, SmoothShare(n) * leastSquares);
+    }
     lowestTempo_ = static_cast<double>(MsPerMinute) / (beatMs_ + halfWidth);
     const double shortestBeat = beatMs_ - halfWidth;
     highestTempo_ = shortestBeat > 0.0 ? static_cast<double>(MsPerMinute) / shortestBeat

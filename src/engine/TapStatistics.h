@@ -8,18 +8,20 @@
 // independent error: each tap corrects part of the last one's error, so the errors of
 // neighbouring taps go together, and with no correction at all the taps drift. The range of the
 // slope therefore comes from how the taps' offsets from the line grow with the distance between
-// taps (their variogram), fitted over a few degrees of carry-over from none to drift (with fewer
-// than six taps the plain least-squares range stands), and is at least the interval mean's range
-// when the intervals look like drift. docs/tap-statistics.md has the model and the measured
-// coverage. Plain C++: fed with the engine's own measured intervals by the engine
+// taps (their variogram), fitted over a few degrees of carry-over from none to drift, and is at
+// least the interval mean's range when the intervals look like drift. A slow wander can hide from
+// the variogram, so the shape of the offsets has the last word: offsets that alternate from tap
+// to tap get a range narrower than least squares', all others one at least twice as wide. With
+// fewer than five taps the plain least-squares range stands. docs/tap-statistics.md has the model
+// and the measured coverage. Plain C++: fed with the engine's own measured intervals by the engine
 // that owns it, so it follows every reset and count.
 class TapStatistics {
 public:
     static constexpr int MinTaps = 3; // below this there is no residual to judge the fit by
     // From this many taps on the range allows for errors carried from tap to tap; below it the
-    // offsets hold too few lags to judge carry-over by, and the plain least-squares range holds
-    // 95 % only when each tap's error is its own.
-    static constexpr int CarryOverTaps = 6;
+    // offsets are too few to judge carry-over by, and the plain least-squares range holds 95 %
+    // only when each tap's error is its own.
+    static constexpr int CarryOverTaps = 5;
 
     // One measured interval in whole ms. startsSequence: the first interval after a reset,
     // which drops the taps of the old sequence. count: the averaging count, so the fit keeps

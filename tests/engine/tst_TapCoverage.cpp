@@ -210,8 +210,8 @@ void TestTapCoverage::shownMeanReadsHighWithJitter() {
 // The grid: correction gains from weak to full, tempos, and timekeeper (2-5 % of the beat) and
 // motor noise (2-10 ms) across the published ranges, their four corners and the middle; each
 // count with its window filled once and slid on. One row per gain and count; every cell of the
-// row must hold its floor, and the average over the whole grid must hold 93 %, checked in the last
-// row.
+// row must hold 90 % (less the sampling margin), and the average over the whole grid must hold
+// 93 %, checked in the last row.
 namespace {
 constexpr double Gains[] = {0.1, 0.25, 0.5, 0.75, 1.0};
 constexpr int Counts[] = {4, 8, 16, 48};
@@ -231,26 +231,14 @@ int gridCells = 0;
 void TestTapCoverage::rangeHoldsUnderPhaseCorrection_data() {
     QTest::addColumn<double>("alpha");
     QTest::addColumn<int>("count");
-    QTest::addColumn<double>("floor");
     for (double alpha : Gains)
-        for (int count : Counts) {
-            // Weak correction in a short window looks like independent errors: widening the range
-            // for it would cover independent errors far above 95 % (docs/tap-statistics.md). There
-            // the floor is what the range reaches, less the sampling margin; at count 4 (five
-            // taps) the readout claims no share for it.
-            double floor = CellFloor;
-            if (alpha == 0.1 && count <= 16)
-                floor = count == 8 ? 0.78 : 0.68;
-            else if (count == 4 && alpha <= 0.5)
-                floor = alpha == 0.25 ? 0.72 : 0.80;
-            QTest::addRow("alpha %.2f, count %d", alpha, count) << alpha << count << floor;
-        }
+        for (int count : Counts)
+            QTest::addRow("alpha %.2f, count %d", alpha, count) << alpha << count;
 }
 
 void TestTapCoverage::rangeHoldsUnderPhaseCorrection() {
     QFETCH(double, alpha);
     QFETCH(int, count);
-    QFETCH(double, floor);
 
     QStringList low;
     double sum = 0.0;
@@ -273,7 +261,7 @@ void TestTapCoverage::rangeHoldsUnderPhaseCorrection() {
                 sum += outcome.coverage;
                 lowest = std::min(lowest, outcome.coverage);
                 ++cells;
-                if (outcome.coverage < floor)
+                if (outcome.coverage < CellFloor)
                     low << QStringLiteral("%1 BPM T %2 % M %3 ms %4: %5 %")
                                .arg(tempo)
                                .arg(share * 100)

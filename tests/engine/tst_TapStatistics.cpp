@@ -93,8 +93,8 @@ private Q_SLOTS:
     void workedExampleFitsItsLastFiveTaps();
     void carriedErrorsWidenTheRange_data();
     void carriedErrorsWidenTheRange();
-    void carryOverFromSixTaps_data();
-    void carryOverFromSixTaps();
+    void carryOverFromFiveTaps_data();
+    void carryOverFromFiveTaps();
 };
 
 void TestTapStatistics::studentT_data() {
@@ -161,47 +161,47 @@ void TestTapStatistics::sequences_data() {
     QTest::addColumn<double>("highest");
     QTest::addColumn<double>("scatter");
 
-    // Worked out apart from this program (least squares by hand, t from a table; from six taps on
+    // Worked out apart from this program (least squares by hand, t from a table; from five taps on
     // the range by tools/rangecheck/stated_range.py, which forms the variogram's expectation
-    // from the full matrices).
+    // from the full matrices and sums the offsets' lag-1 correlation afresh).
     const QString lateAtFour = QStringLiteral("count=4 0 500 1000 1510 2000");
     QTest::newRow("steady 500 ms at count 6: a range of zero width")
         << "count=6 0 500 1000 1500 2000 2500 3000 3500" << 6 << false << 120.0 << 120.0 << 0.0;
     QTest::newRow("steady 450 ms, window not yet full")
         << "count=10 0 450 900 1350 1800" << 4 << false << 133.3333333 << 133.3333333 << 0.0;
     QTest::newRow("one tap 10 ms late at count 4")
-        << lateAtFour << 4 << false << 118.609595 << 120.9339163 << 4.830458915;
+        << lateAtFour << 4 << false << 116.372935 << 123.351155 << 4.830458915;
     QTest::newRow("one tap 10 ms late at count 16")
         << "count=16 0 500 1000 1500 2000 2500 3000 3500 4010 4500 5000 5500 6000 6500 7000 "
            "7500 8000"
         << 16 << false << 119.659725 << 120.342216 << 2.504897164;
     // 200 BPM, keeping nine tenths of each error, motor noise larger than the timekeeper's: the
-    // wander makes most of the slope's variance and is judged by few taps, so t is wider than
-    // the inflation alone gives (199.751 rather than 200.079 at the slow end, which missed the
-    // beat).
+    // offsets do not alternate, so the range is three times least squares', wider than the
+    // variogram's (199.569 rather than 199.751 at the slow end, and 200.079 from the inflation
+    // alone, which missed the beat).
     QTest::newRow("a tapper who corrects little, at count 16")
         << "count=16 0 314 601 884 1207 1496 1793 2090 2384 2696 2990 3287 3568 3890 4153 4434 "
            "4747"
-        << 16 << false << 199.750770 << 205.029794 << 13.081438;
+        << 16 << false << 199.568592 << 205.222084 << 13.081438;
     QTest::newRow("longer than the window: the last five taps at count 4")
-        << "count=4 0 480 1000 1490 2010 2500 2990 3520 4000" << 4 << false << 116.90219
-        << 123.2664577 << 13.16561177;
+        << "count=4 0 480 1000 1490 2010 2500 2990 3520 4000" << 4 << false << 111.162834
+        << 130.363576 << 13.16561177;
     QTest::newRow("two intervals, the fewest for an estimate")
         << "count=4 0 500 990" << 2 << false << 112.849908 << 130.9128003 << 4.082482905;
     QTest::newRow("few uneven taps leave the fast end open")
         << "count=2 0 100 1100" << 2 << false << 15.57968573 << Open << 367.4234614;
     QTest::newRow("a repeated tap time is ignored")
-        << "count=4 0 500 500 1000 1510 2000" << 4 << false << 118.609595 << 120.9339163
+        << "count=4 0 500 500 1000 1510 2000" << 4 << false << 116.372935 << 123.351155
         << 4.830458915;
     QTest::newRow("taps across midnight") << "count=4 86399000 86399500 0 510 1000" << 4 << false
-                                          << 118.609595 << 120.9339163 << 4.830458915;
+                                          << 116.372935 << 123.351155 << 4.830458915;
     QTest::newRow("a gap over a minute counts its seconds only")
-        << "count=4 0 500 1000 61510 62000" << 4 << false << 118.609595 << 120.9339163
+        << "count=4 0 500 1000 61510 62000" << 4 << false << 116.372935 << 123.351155
         << 4.830458915;
     QTest::newRow("reset keeps the figures of the tempo still shown")
-        << lateAtFour + " reset" << 4 << true << 118.609595 << 120.9339163 << 4.830458915;
+        << lateAtFour + " reset" << 4 << true << 116.372935 << 123.351155 << 4.830458915;
     QTest::newRow("reset, the first tap after it still keeps them")
-        << lateAtFour + " reset 9000" << 4 << true << 118.609595 << 120.9339163 << 4.830458915;
+        << lateAtFour + " reset 9000" << 4 << true << 116.372935 << 123.351155 << 4.830458915;
     QTest::newRow("reset in the middle: only the new taps count")
         << lateAtFour + " reset 9000 9600 10190" << 2 << false << 94.98485452 << 107.4651862
         << 4.082482905;
@@ -246,28 +246,33 @@ void TestTapStatistics::workedExampleFitsItsLastFiveTaps() {
     QCOMPARE(engine.Statistics().ScatterMs(), 0.0);
 }
 
-// Taps whose errors go together, or drift, get a wider range than independent errors would; with
-// independent errors it stays the least-squares one.
+// Taps whose errors go together, or drift, get a wider range than least squares gives. In a short
+// window the offsets' shape decides: offsets that alternate from tap to tap, which a slow wander
+// seldom leaves, get a narrower one. Two intervals keep the least-squares range.
 void TestTapStatistics::carriedErrorsWidenTheRange_data() {
     QTest::addColumn<QString>("script");
     QTest::addColumn<bool>("drifting");
-    QTest::addColumn<bool>("wider");
+    QTest::addColumn<int>("width"); // against least squares': wider 1, the same 0, narrower -1
 
     QTest::newRow("drifting: the intervals lengthen and shorten at count 8")
-        << "count=8 0 500 1006 1517 2036 2560 3090 3617 4138" << true << true;
+        << "count=8 0 500 1006 1517 2036 2560 3090 3617 4138" << true << 1;
     QTest::newRow("wandering about the beat, each tap alternately early and late, count 16")
         << "count=16 0 507 1005 1514 2010 2517 3010 3514 4005 4507 4997 5499 5989 6492 6984 7489 "
            "7984"
-        << false << true;
-    QTest::newRow("one late tap at count 4: independent errors")
-        << "count=4 0 500 1000 1510 2000" << false << false;
-    QTest::newRow("two intervals") << "count=4 0 500 990" << false << false;
+        << false << 1;
+    QTest::newRow("one late tap at count 4: the offsets do not alternate")
+        << "count=4 0 500 1000 1510 2000" << false << 1;
+    QTest::newRow("late and early in turn at count 4: the offsets alternate")
+        << "count=4 0 510 990 1510 2000" << false << -1;
+    QTest::newRow("early and late in turn at count 8")
+        << "count=8 0 510 990 1510 1990 2510 2990 3510 3990" << false << -1;
+    QTest::newRow("two intervals") << "count=4 0 500 990" << false << 0;
 }
 
 void TestTapStatistics::carriedErrorsWidenTheRange() {
     QFETCH(QString, script);
     QFETCH(bool, drifting);
-    QFETCH(bool, wider);
+    QFETCH(int, width);
 
     TTapEngine engine([] { return std::string("."); });
     engine.SetTempo(120.0);
@@ -278,30 +283,31 @@ void TestTapStatistics::carriedErrorsWidenTheRange() {
     QCOMPARE(statistics.Drifting(), drifting);
     const double stated = StatedHalfWidth(statistics);
     const double leastSquares = LeastSquaresHalfWidth(taps);
-    if (wider)
-        QVERIFY2(stated > 1.2 * leastSquares,
-                 qPrintable(QStringLiteral("%1 against %2").arg(stated).arg(leastSquares)));
+    const QString figures = QStringLiteral("%1 against %2").arg(stated).arg(leastSquares);
+    if (width > 0)
+        QVERIFY2(stated > 1.2 * leastSquares, qPrintable(figures));
+    else if (width < 0)
+        QVERIFY2(stated < 0.8 * leastSquares, qPrintable(figures));
     else
-        QVERIFY2(std::fabs(stated - leastSquares) < 1e-6,
-                 qPrintable(QStringLiteral("%1 against %2").arg(stated).arg(leastSquares)));
+        QVERIFY2(std::fabs(stated - leastSquares) < 1e-6, qPrintable(figures));
     if (drifting)
         QVERIFY(stated >= IntervalMeanHalfWidth(taps) - 1e-9);
 }
 
-// The readout claims 95 % only where the range allows for carried errors: from six taps in the
+// The readout claims 95 % only where the range allows for carried errors: from five taps in the
 // window on, however many were tapped.
-void TestTapStatistics::carryOverFromSixTaps_data() {
+void TestTapStatistics::carryOverFromFiveTaps_data() {
     QTest::addColumn<QString>("script");
     QTest::addColumn<bool>("allows");
 
-    QTest::newRow("five taps at count 8") << "count=8 0 500 1000 1510 2000" << false;
-    QTest::newRow("six taps at count 8") << "count=8 0 500 1000 1510 2000 2500" << true;
-    QTest::newRow("count 4 slid on: five taps in the window")
-        << "count=4 0 480 1000 1490 2010 2500 2990 3520 4000" << false;
-    QTest::newRow("count 5 filled: six taps") << "count=5 0 500 1000 1510 2000 2500" << true;
+    QTest::newRow("four taps at count 8") << "count=8 0 500 1000 1510" << false;
+    QTest::newRow("five taps at count 8") << "count=8 0 500 1000 1510 2000" << true;
+    QTest::newRow("count 3 slid on: four taps in the window")
+        << "count=3 0 480 1000 1490 2010 2500 2990" << false;
+    QTest::newRow("count 4 filled: five taps") << "count=4 0 500 1000 1510 2000" << true;
 }
 
-void TestTapStatistics::carryOverFromSixTaps() {
+void TestTapStatistics::carryOverFromFiveTaps() {
     QFETCH(QString, script);
     QFETCH(bool, allows);
 

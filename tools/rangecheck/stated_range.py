@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 # The stated range of the beat for one window of taps, worked out apart from TapStatistics: the
 # expected variogram of the offsets from the fitted line comes from the full matrices, not from
-# the closed form the program uses. Usage: stated_range.py "0 500 1000 1510 2000" ...
+# the closed form the program uses, and the shape rule's correlation is summed afresh. Usage: stated_range.py "0 500 1000 1510 2000" ...
 import math, sys
 T975=[12.70620474,4.30265273,3.182446305,2.776445105,2.570581836,2.446911851,2.364624252,2.306004135,2.262157163,2.228138852,2.20098516,2.17881283,2.160368656,2.144786688,2.131449546,2.119905299,2.109815578,2.10092204,2.093024054,2.085963447,2.079613845,2.073873068,2.06865761,2.063898562,2.059538553,2.055529439,2.051830516,2.048407142,2.045229642,2.042272456,2.039513446,2.036933343,2.034515297,2.032244509,2.030107928,2.028094001,2.026192463,2.024394164,2.02269092,2.02107539,2.01954097,2.018081703,2.016692199,2.015367574,2.014103389,2.012895599,2.011740514]
 def t(d): return T975[min(max(d,1),47)-1]
+ROUGH=[-0.6464, -0.6048, -0.5712, -0.5379, -0.5092, -0.4836, -0.4604, -0.4414, -0.4229, -0.4046, -0.3902, -0.3772, -0.3654, -0.3505, -0.3362, -0.3229, -0.3104, -0.2996, -0.2877, -0.2782, -0.2672, -0.2577, -0.2488, -0.2393, -0.2313, -0.2219, -0.2146, -0.2071, -0.1990, -0.1918, -0.1846, -0.1774, -0.1709, -0.1645, -0.1586, -0.1514, -0.1445, -0.1387, -0.1318, -0.1262, -0.1200, -0.1142, -0.1081, -0.1017, -0.0952]
 SHARE=0.5  # the share of the middle term that the program takes back
 PHIS=[0,0.5,0.75,0.88,0.94,0.97,1.0]
 def stated(y):
@@ -70,6 +71,12 @@ def stated(y):
         dd=[x-md for x in d]; sq=sum(x*x for x in dd); lag=sum(dd[k]*dd[k-1] for k in range(1,mI))
         if sq/(mI-1)>1 and lag/sq+1/mI>-0.2:
             drifting=True; half=max(half,t(mI-1)*math.sqrt(sq/(mI-1)/mI))
+    if n>=5:  # the shape rule; thresholds from shape_thresholds.py
+        rho=sum(e[i]*e[i-1] for i in range(1,n))/ss if ss>0 else 0
+        plain=t(n-2)*math.sqrt(ls)
+        far=max(n-17,0)/32
+        if ss>0 and rho<ROUGH[n-5]: half=(0.5+0.3*far)*plain; drifting=False
+        else: half=max(half,(3.0-far)*plain)
     lo=60000/(b+half); hi=60000/(b-half) if b-half>0 else float('inf')
     return lo,hi,math.sqrt(ss/(n-2)),drifting,b
 for arg in sys.argv[1:]:  # one window of tap times in ms per argument
