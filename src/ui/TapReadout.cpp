@@ -11,7 +11,7 @@ namespace {
 
 QString BeatRangeLine(const TapStatistics& statistics) {
     const QString lowest = LocaleDecimal(statistics.LowestTempo(), 2);
-    // Below six taps the range holds 95 % only for independent errors, and a person who corrects
+    // Below five taps the range holds 95 % only for independent errors, and a person who corrects
     // little is covered far less often (docs/tap-statistics.md): no share is claimed there.
     const QString share = statistics.AllowsForCarryOver() ? QStringLiteral(" (95 %)") : QString();
     // Few and uneven taps leave the fast end open.
