@@ -542,9 +542,11 @@ e2e_click_close_box() {
     for attempt in 1 2 3 4; do
         corner=$(e2e_wait_drawn) || exit 1
         read -r x y <<<"$corner"
-        # Moved twice: weston may miss the first motion into its output.
-        DISPLAY=$E2E_PARENT_DISPLAY xdotool mousemove $((x + 346)) $((y - 21)) \
-            sleep 0.1 mousemove $((x + 347)) $((y - 21))
+        # Weston's X11 backend may follow the pointer's motion rather than its place, from where
+        # it first saw it: the corner first, where both stop, makes the two agree. Moved twice
+        # after: weston may miss the first motion into its output.
+        DISPLAY=$E2E_PARENT_DISPLAY xdotool mousemove 0 0 sleep 0.1 \
+            mousemove $((x + 346)) $((y - 21)) sleep 0.1 mousemove $((x + 347)) $((y - 21))
         sleep 0.3
         DISPLAY=$E2E_PARENT_DISPLAY xdotool click 1
         e2e_wait_until 2 e2e_not_running "$E2E_APP_PID" && break
