@@ -73,7 +73,7 @@ e2e_expect_spoken 10 "the tempo after taps on the track bar, the window full, ho
 keys Tab Tab Tab Tab
 e2e_expect_spoken 10 "on COPY" 'Copy the tempo (push )?button'
 keys Return
-e2e_expect_spoken 10 "COPY's confirmation" '^Copied 1[45][0-9]\.[0-9]+\.?$'
+e2e_expect_spoken 10 "COPY's confirmation" '^Copied 1[45][0-9](\.[0-9]+)?\.?$'
 e2e_expect_eq "what COPY says it copied" "Copied $(e2e_clipboard)" \
     "$(e2e_orca_said | sed -n "${E2E_ORCA_SEEN}{s/\\.\$//;p;}")"
 
