@@ -54,20 +54,24 @@ constexpr double ClockSpreadMs = 1.0;
 // for each window length so that independent errors are still covered 96 % of the time
 // (docs/tap-statistics.md; tools/rangecheck/shape_thresholds.py works the thresholds out).
 
-// Of the least-squares range, for alternating offsets: half up to 17 taps, rising to 0.8 at 49,
-// where a tapper whose motor noise outweighs the timekeeper's leaves alternating offsets too.
-double RoughShare(int taps) {
-    return taps <= 17 ? 0.5 : 0.5 + 0.3 * (taps - 17) / 32.0;
-}
-// For all others, at least three times the least-squares range up to 17 taps, falling to twice
-// at 49, where the variogram sees more of the wander.
-double SmoothShare(int taps) {
-    return taps <= 17 ? 3.0 : 3.0 - (taps - 17) / 32.0;
+// The two shares of the least-squares range, set at a few window lengths and straight between
+// them: five taps say least, and from 17 taps on the variogram sees more of the wander, while a
+// tapper whose motor noise outweighs the timekeeper's leaves alternating offsets too.
+constexpr int ShareTaps[] = {5, 9, 17, 49};
+constexpr double RoughShares[] = {0.4, 0.5, 0.5, 0.8};  // for alternating offsets
+constexpr double SmoothShares[] = {4.0, 3.0, 3.0, 2.0}; // for all others, at least
+double Share(int taps, const double (&shares)[4]) {
+    int k = 1;
+    while (k < 3 && taps > ShareTaps[k]) {
+        ++k;
+    }
+    const double along = double(taps - ShareTaps[k - 1]) / (ShareTaps[k] - ShareTaps[k - 1]);
+    return shares[k - 1] + (shares[k] - shares[k - 1]) * along;
 }
 // The lag-1 correlation of the offsets below which a window of 5, 6, ... 49 taps counts as
 // alternating.
 constexpr double RoughCorrelation[] = {
-    -0.6464, -0.6048, -0.5712, -0.5379, -0.5092, -0.4836, -0.4604, -0.4414, -0.4229,
+    -0.6976, -0.6363, -0.5939, -0.5496, -0.5092, -0.4836, -0.4604, -0.4414, -0.4229,
     -0.4046, -0.3902, -0.3772, -0.3654, -0.3505, -0.3362, -0.3229, -0.3104, -0.2996,
     -0.2877, -0.2782, -0.2672, -0.2577, -0.2488, -0.2393, -0.2313, -0.2219, -0.2146,
     -0.2071, -0.1990, -0.1918, -0.1846, -0.1774, -0.1709, -0.1645, -0.1586, -0.1514,
@@ -276,10 +280,10 @@ void TapStatistics::Fit() {
     halfWidth = std::max(halfWidth, driftHalfWidth);
     const double leastSquares = StudentT975(n - 2) * std::sqrt(independentVariance);
     if (Alternating(n, lagged, squares)) {
-        halfWidth = RoughShare(n) * leastSquares;
+        halfWidth = Share(n, RoughShares) * leastSquares;
         drifting_ = false; // the range no longer allows for drift
     } else if (n >= ShapeFirstTaps) {
-        halfWidth = std::max(halfWidth, SmoothShare(n) * leastSquares);
+        halfWidth = std::max(halfWidth, Share(n, SmoothShares) * leastSquares);
     }
     lowestTempo_ = static_cast<double>(MsPerMinute) / (beatMs_ + halfWidth);
     const double shortestBeat = beatMs_ - halfWidth;

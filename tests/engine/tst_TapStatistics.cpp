@@ -170,7 +170,7 @@ void TestTapStatistics::sequences_data() {
     QTest::newRow("steady 450 ms, window not yet full")
         << "count=10 0 450 900 1350 1800" << 4 << false << 133.3333333 << 133.3333333 << 0.0;
     QTest::newRow("one tap 10 ms late at count 4")
-        << lateAtFour << 4 << false << 116.372935 << 123.351155 << 4.830458915;
+        << lateAtFour << 4 << false << 115.285942 << 124.596377 << 4.830458915;
     QTest::newRow("one tap 10 ms late at count 16")
         << "count=16 0 500 1000 1500 2000 2500 3000 3500 4010 4500 5000 5500 6000 6500 7000 "
            "7500 8000"
@@ -184,24 +184,24 @@ void TestTapStatistics::sequences_data() {
            "4747"
         << 16 << false << 199.568592 << 205.222084 << 13.081438;
     QTest::newRow("longer than the window: the last five taps at count 4")
-        << "count=4 0 480 1000 1490 2010 2500 2990 3520 4000" << 4 << false << 111.162834
-        << 130.363576 << 13.16561177;
+        << "count=4 0 480 1000 1490 2010 2500 2990 3520 4000" << 4 << false << 108.499425
+        << 134.227684 << 13.16561177;
     QTest::newRow("two intervals, the fewest for an estimate")
         << "count=4 0 500 990" << 2 << false << 112.849908 << 130.9128003 << 4.082482905;
     QTest::newRow("few uneven taps leave the fast end open")
         << "count=2 0 100 1100" << 2 << false << 15.57968573 << Open << 367.4234614;
     QTest::newRow("a repeated tap time is ignored")
-        << "count=4 0 500 500 1000 1510 2000" << 4 << false << 116.372935 << 123.351155
+        << "count=4 0 500 500 1000 1510 2000" << 4 << false << 115.285942 << 124.596377
         << 4.830458915;
     QTest::newRow("taps across midnight") << "count=4 86399000 86399500 0 510 1000" << 4 << false
-                                          << 116.372935 << 123.351155 << 4.830458915;
+                                          << 115.285942 << 124.596377 << 4.830458915;
     QTest::newRow("a gap over a minute counts its seconds only")
-        << "count=4 0 500 1000 61510 62000" << 4 << false << 116.372935 << 123.351155
+        << "count=4 0 500 1000 61510 62000" << 4 << false << 115.285942 << 124.596377
         << 4.830458915;
     QTest::newRow("reset keeps the figures of the tempo still shown")
-        << lateAtFour + " reset" << 4 << true << 116.372935 << 123.351155 << 4.830458915;
+        << lateAtFour + " reset" << 4 << true << 115.285942 << 124.596377 << 4.830458915;
     QTest::newRow("reset, the first tap after it still keeps them")
-        << lateAtFour + " reset 9000" << 4 << true << 116.372935 << 123.351155 << 4.830458915;
+        << lateAtFour + " reset 9000" << 4 << true << 115.285942 << 124.596377 << 4.830458915;
     QTest::newRow("reset in the middle: only the new taps count")
         << lateAtFour + " reset 9000 9600 10190" << 2 << false << 94.98485452 << 107.4651862
         << 4.082482905;

@@ -737,11 +737,11 @@ void TestTForm1Input::readoutOnTheCountdownBar_data() {
                                      "tap on for an estimate";
     QTest::newRow("one late tap, decimal point") << english << lateTap
                                                  << "4 of 4 intervals measured\n"
-                                                    "beat between 116.37 and 123.35 BPM (95 %)\n"
+                                                    "beat between 115.29 and 124.60 BPM (95 %)\n"
                                                     "taps off the beat by 4.8 ms";
     QTest::newRow("one late tap, decimal comma") << german << lateTap
                                                  << "4 of 4 intervals measured\n"
-                                                    "beat between 116,37 and 123,35 BPM (95 %)\n"
+                                                    "beat between 115,29 and 124,60 BPM (95 %)\n"
                                                     "taps off the beat by 4,8 ms";
     QTest::newRow("more intervals than the count") << english << "0 500 1000 1500 2000 2500 3000"
                                                    << "4 of 4 intervals measured\n"
@@ -750,7 +750,7 @@ void TestTForm1Input::readoutOnTheCountdownBar_data() {
     QTest::newRow("after Res, until the next interval")
         << english << lateTap + " res 9000"
         << "4 of 4 intervals measured\n"
-           "beat between 116.37 and 123.35 BPM (95 %)\n"
+           "beat between 115.29 and 124.60 BPM (95 %)\n"
            "taps off the beat by 4.8 ms\n"
            "sequence ended: the next interval starts a new one";
     QTest::newRow("after Res, the new sequence") << english << lateTap + " res 9000 9600"

@@ -13,14 +13,20 @@ from scipy import stats
 FIRST, LAST = 5, 49
 
 
+SHARE_TAPS = [5, 9, 17, 49]
+
+
+def share_at(n, shares):
+    """The program's shares: set at SHARE_TAPS, straight between them."""
+    return float(np.interp(n, SHARE_TAPS, shares))
+
+
 def rough_share(n):
-    """Half the least-squares range up to 17 taps, rising to 0.8 at 49."""
-    return 0.5 if n <= 17 else 0.5 + 0.3 * (n - 17) / 32.0
+    return share_at(n, [0.4, 0.5, 0.5, 0.8])
 
 
 def smooth_share(n):
-    """Three times least squares' range up to 17 taps, falling to twice at 49."""
-    return 3.0 if n <= 17 else 3.0 - (n - 17) / 32.0
+    return share_at(n, [4.0, 3.0, 3.0, 2.0])
 
 
 coverage = float(sys.argv[1]) if len(sys.argv) > 1 else 0.96
