@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 # The thresholds of TapStatistics' shape rule. For independent Gaussian errors the lag-1
 # correlation of the offsets from the fitted line does not depend on the slope's error, so a range
-# of RoughShare(n) times least squares' below the threshold and SmoothShare(n) times above it covers the
-# beat F(rough) p + F(smooth) (1 - p) of the time, p the share of windows below the threshold and
-# F the two-sided Student's t probability. For each window length, p is solved for the coverage
+# of the rough share of least squares' below the threshold and the smooth share above it (the
+# program's RoughShares and SmoothShares) covers the beat F(rough) p + F(smooth) (1 - p) of the
+# time, p the share of windows below the threshold and F the two-sided Student's t probability. For each window length, p is solved for the coverage
 # aimed at and the threshold is that quantile of the correlation, from simulated windows.
 # Needs python3-numpy and python3-scipy. Usage: shape_thresholds.py [coverage [samples]]
 import sys

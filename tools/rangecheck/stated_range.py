@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # The stated range of the beat for one window of taps, worked out apart from TapStatistics: the
 # expected variogram of the offsets from the fitted line comes from the full matrices, not from
-# the closed form the program uses, and the shape rule's correlation is summed afresh. Usage: stated_range.py "0 500 1000 1510 2000" ...
+# the closed form the program uses, and the shape rule's correlation is summed afresh.
+# Usage: stated_range.py "0 500 1000 1510 2000" ...
 import math, sys
 T975=[12.70620474,4.30265273,3.182446305,2.776445105,2.570581836,2.446911851,2.364624252,2.306004135,2.262157163,2.228138852,2.20098516,2.17881283,2.160368656,2.144786688,2.131449546,2.119905299,2.109815578,2.10092204,2.093024054,2.085963447,2.079613845,2.073873068,2.06865761,2.063898562,2.059538553,2.055529439,2.051830516,2.048407142,2.045229642,2.042272456,2.039513446,2.036933343,2.034515297,2.032244509,2.030107928,2.028094001,2.026192463,2.024394164,2.02269092,2.02107539,2.01954097,2.018081703,2.016692199,2.015367574,2.014103389,2.012895599,2.011740514]
 def t(d): return T975[min(max(d,1),47)-1]
