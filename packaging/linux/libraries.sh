@@ -1,4 +1,4 @@
-# shellcheck shell=bash
+# shellcheck shell=bash disable=SC2034 # the lists are for the files that source this
 # Which libraries the portable Linux package carries and which it leaves to the user's system.
 # Sourced by packaging/linux/package.sh, which bundles by these lists, and by the package's
 # end-to-end test, which checks an unpacked package against them.

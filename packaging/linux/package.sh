@@ -9,7 +9,7 @@
 # unless RITMOVA_PACKAGE_BUILD_DIR names another.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-# shellcheck source=libraries.sh
+# shellcheck source=packaging/linux/libraries.sh
 source packaging/linux/libraries.sh
 
 say() { echo "package linux: $*" >&2; }
@@ -88,14 +88,16 @@ done
 
 # Smaller without symbols; then every file finds the bundled libraries relative to itself, the
 # executable in lib/, the libraries beside themselves, a plugin two folders up.
+# shellcheck disable=SC2016 # the loader's $ORIGIN, the folder of the file that names it
+origin='$ORIGIN'
 strip --strip-all "$folder/ritmova"
 strip --strip-unneeded "$folder"/lib/* "$folder"/plugins/*/*
-patchelf --set-rpath '$ORIGIN/lib' "$folder/ritmova"
+patchelf --set-rpath "$origin/lib" "$folder/ritmova"
 for library in "$folder"/lib/*; do
-    patchelf --set-rpath '$ORIGIN' "$library"
+    patchelf --set-rpath "$origin" "$library"
 done
 for plugin in "${bundled_plugins[@]}"; do
-    patchelf --set-rpath '$ORIGIN/../../lib' "$folder/plugins/$plugin"
+    patchelf --set-rpath "$origin/../../lib" "$folder/plugins/$plugin"
 done
 
 # The licences: this program's, each bundled package's Debian copyright file, the full texts
