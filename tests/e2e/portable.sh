@@ -25,7 +25,7 @@ archive=$(realpath "$1")
 root=$(realpath "$2")
 [ -f "$archive" ] || e2e_fail "no archive '$1'"
 [ -x "$root/bin/sh" ] || e2e_fail "no root at '$2' (scripts/test-in-root desktop-debian12 prepare)"
-e2e_log "root $root: $(chroot "$root" sh -c '. /etc/os-release && echo "$PRETTY_NAME"'),$(chroot "$root" ldd --version | head -n 1 | sed 's/^ldd//')"
+e2e_log "root $root: $(chroot "$root" sh -c '. /etc/os-release && echo "$PRETTY_NAME"'),$(chroot "$root" ldd --version | sed -n "1s/^ldd //p")"
 
 # The root is what a user without Qt has: no Qt package and nothing to compile with.
 qt=$(chroot "$root" dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' | awk '$1 ~ /^.i/ && $2 ~ /qt/ { print $2 }')
@@ -106,6 +106,16 @@ e2e_wait_until 10 eval 'a11y_bus=$(dbus-send --session --print-reply=literal --d
 bind_socket "$(tr -d ' ' <<<"$a11y_bus")"
 ini="$root$folder/tap.ini"
 
+# The root itself is the user's system: the program never writes there (it runs as root here).
+touch "$E2E_TMP/started"
+root_unchanged() {
+    local changed
+    # The folders mounted over show the mounted file system's times.
+    changed=$(find "$root" -xdev -newer "$E2E_TMP/started" ! -path "$root/tmp" ! -path "$root/proc" \
+        ! -path "$root/dev" | sed "s|^$root||")
+    [ -z "$changed" ] || e2e_fail "the program changed the system: $(paste -sd' ' <<<"$changed")"
+}
+
 launch_in_root /tmp/bin/ritmova
 e2e_expect_eq "window title" "$E2E_MAIN_TITLE" "$(e2e_window_title "$E2E_WID")"
 read -r _ _ width height < <(e2e_client_geometry)
@@ -146,6 +156,7 @@ e2e_expect_eq "tap.ini beside the real executable" \
     "$(printf '[Tap]\nTapParam=8\n[Layout]\nTop=%s\nLeft=%s' "$top" "$left")" "$(e2e_ini_lines "$ini")"
 found=$(find "$root/tmp" "$E2E_TMP" -name tap.ini | sed "s|^$root||")
 e2e_expect_eq "every tap.ini in the root's /tmp and the session" "$folder/tap.ini" "$found"
+root_unchanged
 
 # The folder cannot be written, even by root: a read-only mount of it. The program, started by
 # its own path this time, reads the saved values; its close reports the failure, leaves the
@@ -175,4 +186,5 @@ e2e_expect_save_error "$folder/tap.ini"
 cmp "$E2E_TMP/saved.ini" "$ini" || e2e_fail "tap.ini changed: $(e2e_ini_lines "$ini" | paste -sd'|')"
 list_files >"$E2E_TMP/after"
 diff "$E2E_TMP/before" "$E2E_TMP/after" >&2 || e2e_fail "the failed save left files behind (above)"
+root_unchanged
 e2e_log "ok: tap.ini is as it was, and nothing was written elsewhere"
