@@ -112,7 +112,7 @@ index="$folder/licenses/INDEX.txt"
     echo
     for file in $(printf '%s\n' "${!owner[@]}" | sort); do
         package=${owner[$file]}
-        printf '%-48s %s\n' "$file" \
+        printf '%-52s %s\n' "$file" \
             "$(dpkg-query -W -f='${Package} ${Version} (source ${source:Package} ${source:Version})' "$package")"
     done
 } >"$index"
