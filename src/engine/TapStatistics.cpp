@@ -31,6 +31,11 @@ constexpr int VariogramTaps = 6;
 // them is taken: a window of taps tells a firm tapper from a drifting one only roughly. Beyond
 // it a carry-over counts less and less, and not at all beyond twice it.
 constexpr double FitSlack = 2.0;
+// A tapper who corrects little and whose motor noise outweighs the timekeeper's wanders slowly
+// off the beat, and the line follows the wander while the motor noise hides it from the
+// variogram: the line's range is at least twice least squares' (on the model, 200 BPM, gain 0.1,
+// count 48 went from 89-91 % to 93.5 % with it, a firm tapper's median window unchanged).
+constexpr double LeastSquaresFloor = 2.0;
 // The fewest degrees of freedom the carry-over is judged by (t of 4.3).
 constexpr double MinGrowthDegrees = 2.0;
 // Intervals whose lag-1 correlation (plus its small-sample bias of 1/n) lies above this look like
@@ -276,6 +281,8 @@ void TapStatistics::Fit() {
         weights += std::fabs(i - meanIndex);
     }
     halfWidth = std::max(halfWidth, 0.5 * weights / sxx);
+    halfWidth = std::max(halfWidth,
+                         LeastSquaresFloor * StudentT975(n - 2) * std::sqrt(independentVariance));
     const Range line = TempoRange(beatMs_, halfWidth);
     const Range mean = IntervalMeanRange();
     const int m = n - 1;
