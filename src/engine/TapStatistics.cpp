@@ -230,13 +230,9 @@ void TapStatistics::Fit() {
     beatMs_ = sxy / sxx;
     // Residuals summed directly rather than from the sums: a steady beat gives exactly zero.
     double squares = 0.0;
-    double lagged = 0.0; // sum of the products of neighbouring residuals
-    double previous = 0.0;
     for (int i = 0; i < n; ++i) {
         const double residual = static_cast<double>(tapMs_[i]) - meanMs - beatMs_ * (i - meanIndex);
         squares += residual * residual;
-        lagged += i > 0 ? residual * previous : 0.0;
-        previous = residual;
     }
     scatterMs_ = std::sqrt(squares / (n - 2));
     const double independentVariance = squares / (n - 2) / sxx;
@@ -250,10 +246,10 @@ void TapStatistics::Fit() {
     // Errors carried from tap to tap leave fewer independent taps to judge the spread by.
     const double inflation = independentVariance > 0.0 ? variance / independentVariance : 1.0;
     double degreesOfFreedom = std::max(1.0, (n - 2) / std::max(1.0, inflation));
-    // Where the carry-over makes most of the variance, it is judged by fewer taps still: a stretch
-    // of taps that keep phi of each other's errors counts as (1 - phi) / (1 + phi) independent
-    // taps, and the two parts are weighed together by their degrees of freedom (Satterthwaite).
-    // Motor noise dilutes the inflation above while the slow wander it hides stays.
+    // The carry-over is judged by fewer taps still: a stretch of taps that keep phi of each
+    // other's errors counts as (1 - phi) / (1 + phi) independent taps, and the two parts are
+    // weighed together by their degrees of freedom (Satterthwaite). Motor noise dilutes the
+    // inflation above while the slow wander it hides stays.
     const double nuggetPart = variance - slope.growth;
     if (slope.growth > 0.0) {
         const double nuggetDegrees = n - 2;
