@@ -271,11 +271,9 @@ void TapStatistics::Fit() {
                         : drift.halfWidth;
     }
     // The clock rounds every tap to whole ms: the slope can be off by half the sum of its
-    // weights' sizes however steady the taps.
-    double weights = 0.0;
-    for (int i = 0; i < n; ++i) {
-        weights += std::fabs(i - meanIndex);
-    }
+    // weights' sizes however steady the taps (the sizes of i - meanIndex sum to n^2 / 4, rounded
+    // down).
+    const double weights = static_cast<double>(n * n / 4);
     halfWidth = std::max(halfWidth, 0.5 * weights / sxx);
     halfWidth = std::max(halfWidth,
                          LeastSquaresFloor * StudentT975(n - 2) * std::sqrt(independentVariance));
@@ -318,19 +316,20 @@ TapStatistics::Range TapStatistics::IntervalMeanRange() const {
     const int m = taps_ - 1;
     const int spreadIntervals =
         std::max(m, std::min(recentCount_ - FastIntervals, SpreadIntervals));
-    const auto interval = [this, m](int k) { // k = 0 is the newest
-        return k < m ? static_cast<double>(tapMs_[m - k] - tapMs_[m - k - 1])
-                     : static_cast<double>(recentMs_[(recentCount_ - 1 - k) % SpreadIntervals]);
-    };
-    double sum = 0.0;
+    // Whole ms, taken from the newest interval so that the sums stay small and exact.
+    std::int64_t sum = 0;
+    std::int64_t squareSum = 0;
+    const std::int64_t newest = tapMs_[m] - tapMs_[m - 1];
     for (int k = 0; k < spreadIntervals; ++k) {
-        sum += interval(k);
+        const std::int64_t ms = k < m ? tapMs_[m - k] - tapMs_[m - k - 1]
+                                      : recentMs_[(recentCount_ - 1 - k) % SpreadIntervals];
+        sum += ms - newest;
+        squareSum += (ms - newest) * (ms - newest);
     }
-    const double spreadMean = sum / spreadIntervals;
-    double squares = 0.0;
-    for (int k = 0; k < spreadIntervals; ++k) {
-        squares += (interval(k) - spreadMean) * (interval(k) - spreadMean);
-    }
+    const double squares =
+        std::max(static_cast<double>(squareSum) -
+                     static_cast<double>(sum) * static_cast<double>(sum) / spreadIntervals,
+                 0.0);
     const double halfWidth = std::max(
         StudentT975(spreadIntervals - 1) * std::sqrt(squares / (spreadIntervals - 1) / m), 1.0 / m);
     return TempoRange(static_cast<double>(tapMs_[m]) / m, halfWidth);
