@@ -312,8 +312,8 @@ void TestTapCoverage::driftIsToldAndAllowedFor() {
 }
 
 // A range that leaps about from tap to tap cannot be read while tapping: from the ninth tap of a
-// sequence on, the width may change by more than twice from one tap to the next only seldom (a
-// window of five taps is allowed more, one new interval can double their spread).
+// sequence on, the width may change by more than twice from one tap to the next only seldom (at
+// count 4 a little more often: one new interval moves the spread of so few the most).
 void TestTapCoverage::rangeIsSteadyFromTapToTap_data() {
     QTest::addColumn<double>("alpha");
     QTest::addColumn<double>("tempo");
