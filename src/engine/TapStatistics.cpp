@@ -57,7 +57,6 @@ constexpr double ClockSpreadMs = 1.0;
 // who keeps to the beat.
 constexpr double IntervalMeanIntervals = 8.0;
 constexpr double FullCarryOverIntervals = 40.0;
-constexpr int SpreadIntervals = TapStatistics::SpreadIntervals;
 // People start fast: the first interval of a sequence is 4-6 % shorter than the beat, the second
 // 2-3 %. While they are in the window the slow end of the range allows for the middle of that,
 // and the spread of a short window leaves them out once they have left it.
@@ -282,9 +281,14 @@ void TapStatistics::Fit() {
     const int m = n - 1;
     const double carry = std::clamp(
         (m - IntervalMeanIntervals) / (FullCarryOverIntervals - IntervalMeanIntervals), 0.0, 1.0);
-    lowestTempo_ = (1.0 - carry) * mean.lowest + carry * line.lowest;
-    highestTempo_ =
-        carry == 0.0 ? mean.highest : (1.0 - carry) * mean.highest + carry * line.highest;
+    // Each end straight between the two; an open end stays open only while its range has a share.
+    const auto blend = [carry](double meanEnd, double lineEnd) {
+        return carry <= 0.0   ? meanEnd
+               : carry >= 1.0 ? lineEnd
+                              : (1.0 - carry) * meanEnd + carry * lineEnd;
+    };
+    lowestTempo_ = blend(mean.lowest, line.lowest);
+    highestTempo_ = blend(mean.highest, line.highest);
     // People start fast. The interval mean gives each of the first intervals a whole share; the
     // line gives the first taps (late against the beat of the rest by the shortfalls after them)
     // the weight of their distance from the middle, far less in a long window.

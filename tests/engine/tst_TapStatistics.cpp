@@ -94,6 +94,7 @@ private Q_SLOTS:
     void carriedErrorsWidenTheRange_data();
     void carriedErrorsWidenTheRange();
     void longWindowIsNarrowerThanTheIntervalMean();
+    void wildIntervalsInALongWindowKeepARange();
 };
 
 void TestTapStatistics::studentT_data() {
@@ -293,6 +294,25 @@ void TestTapStatistics::longWindowIsNarrowerThanTheIntervalMean() {
         stated < 0.5 * IntervalMeanHalfWidth(window),
         qPrintable(QStringLiteral("%1 against %2").arg(stated).arg(IntervalMeanHalfWidth(window))));
     QVERIFY(statistics.LowestTempo() < 120.0 && 120.0 < statistics.HighestTempo());
+}
+
+// Thirty-nine intervals of 1 ms and then one of almost a minute: the interval mean's range
+// reaches down to a beat of zero just when the line's has the window to itself (40 intervals).
+// Its open fast end takes no part then: nothing times infinity is no tempo.
+void TestTapStatistics::wildIntervalsInALongWindowKeepARange() {
+    TTapEngine engine([] { return std::string("."); });
+    engine.SetTapParam(48);
+    std::int64_t at = 0;
+    engine.TapAt(TimeOfDayFromMs(at));
+    for (int interval = 0; interval < 40; ++interval) {
+        at += interval < 39 ? 1 : 59999;
+        engine.TapAt(TimeOfDayFromMs(at % 86400000));
+    }
+    const TapStatistics& statistics = engine.Statistics();
+    QCOMPARE(statistics.Intervals(), 40);
+    QVERIFY2(statistics.LowestTempo() > 0.0, qPrintable(QString::number(statistics.LowestTempo())));
+    QVERIFY2(statistics.HighestTempo() >= statistics.LowestTempo(),
+             qPrintable(QString::number(statistics.HighestTempo())));
 }
 
 QTEST_GUILESS_MAIN(TestTapStatistics)
