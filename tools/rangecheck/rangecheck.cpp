@@ -108,8 +108,8 @@ struct Tally {
     long referenceHeld = 0;
     std::vector<double> referenceFullWidths;
     Steadiness referenceSteadiness;
-    std::map<int, std::array<long, 3>>
-        byTaps; // taps behind the range: windows, held, reference held
+    // By the taps behind the range: windows, held, held by the interval mean's.
+    std::map<int, std::array<long, 3>> byTaps;
 };
 
 double Percent(long part, long whole) {
