@@ -28,63 +28,41 @@ constexpr int CarryOverCount = static_cast<int>(sizeof CarryOvers / sizeof Carry
 // The variogram needs at least four lags of two pairs each.
 constexpr int VariogramTaps = 6;
 // Carry-overs whose misfit is within this factor of the best one fit alike, and the widest of
-// them is taken: a window of taps tells a firm tapper from a drifting one only roughly.
+// them is taken: a window of taps tells a firm tapper from a drifting one only roughly. Beyond
+// it a carry-over counts less and less, and not at all beyond twice it.
 constexpr double FitSlack = 2.0;
-// The carry-over's own degrees of freedom count only where it makes at least three quarters of
-// the slope's variance: below that the nugget's n - 2 dominate, and the clock's whole-ms rounding
-// of a steady tapper, which shows as a little growth, keeps the plain t.
-constexpr double GrowthShare = 3.0;
+// A tapper who corrects little and whose motor noise outweighs the timekeeper's wanders slowly
+// off the beat, and the line follows the wander while the motor noise hides it from the
+// variogram: the line's range is at least twice least squares' (on the model, 200 BPM, gain 0.1,
+// count 48 went from 89-91 % to 93.5 % with it, a firm tapper's median window unchanged).
+constexpr double LeastSquaresFloor = 2.0;
 // The fewest degrees of freedom the carry-over is judged by (t of 4.3).
 constexpr double MinGrowthDegrees = 2.0;
 // Intervals whose lag-1 correlation (plus its small-sample bias of 1/n) lies above this look like
 // drift: independent taps give -0.5, a firm correction lies well below zero and drift near it.
 constexpr double DriftCorrelation = -0.2;
+// The interval mean's range comes in gradually as the correlation rises across the line: none of
+// it at DriftFrom, all of it at DriftFull.
+constexpr double DriftFrom = -0.27;
+constexpr double DriftFull = -0.07;
 // The interval test needs this many intervals, spread by more than the clock's rounding (whole ms
 // at both ends of each): below that their correlation says nothing about drift.
 constexpr int DriftIntervals = 6;
 constexpr double ClockSpreadMs = 1.0;
 
-// A tapper who corrects little wanders slowly off the beat, and the line follows the wander: the
-// offsets left over look like independent errors with a smaller spread, and the slope is further
-// off than they suggest. In a short window no statistic tells the two apart well, and in a long one
-// motor noise can hide the wander from the variogram, but the shape of the offsets says
-// something: offsets that alternate from tap to tap (a strongly negative lag-1 correlation) are
-// seldom left by a slow wander. Such windows get a range narrower than least squares', all others
-// one at least twice as wide. The share of independent windows that fall below the threshold is set
-// for each window length so that independent errors are still covered 96 % of the time
-// (docs/tap-statistics.md; tools/rangecheck/shape_thresholds.py works the thresholds out).
-
-// The two shares of the least-squares range, set at a few window lengths and straight between
-// them: five taps say least, and from 17 taps on the variogram sees more of the wander, while a
-// tapper whose motor noise outweighs the timekeeper's leaves alternating offsets too.
-constexpr int ShareTaps[] = {5, 9, 17, 49};
-constexpr double RoughShares[] = {0.4, 0.5, 0.5, 0.8};  // for alternating offsets
-constexpr double SmoothShares[] = {4.0, 3.0, 3.0, 2.0}; // for all others, at least
-double Share(int taps, const double (&shares)[4]) {
-    int k = 1;
-    while (k < 3 && taps > ShareTaps[k]) {
-        ++k;
-    }
-    const double along = double(taps - ShareTaps[k - 1]) / (ShareTaps[k] - ShareTaps[k - 1]);
-    return shares[k - 1] + (shares[k] - shares[k - 1]) * along;
-}
-// The lag-1 correlation of the offsets below which a window of 5, 6, ... 49 taps counts as
-// alternating.
-constexpr double RoughCorrelation[] = {
-    -0.6976, -0.6363, -0.5939, -0.5496, -0.5092, -0.4836, -0.4604, -0.4414, -0.4229,
-    -0.4046, -0.3902, -0.3772, -0.3654, -0.3505, -0.3362, -0.3229, -0.3104, -0.2996,
-    -0.2877, -0.2782, -0.2672, -0.2577, -0.2488, -0.2393, -0.2313, -0.2219, -0.2146,
-    -0.2071, -0.1990, -0.1918, -0.1846, -0.1774, -0.1709, -0.1645, -0.1586, -0.1514,
-    -0.1445, -0.1387, -0.1318, -0.1262, -0.1200, -0.1142, -0.1081, -0.1017, -0.0952,
-};
-constexpr int ShapeFirstTaps = TapStatistics::CarryOverTaps;
-
-// The offsets alternate from tap to tap: lagged is the sum of the products of neighbouring
-// offsets, squares the sum of their squares.
-bool Alternating(int taps, double lagged, double squares) {
-    return taps >= ShapeFirstTaps && squares > 0.0 &&
-           lagged / squares < RoughCorrelation[taps - ShapeFirstTaps];
-}
+// Up to this many intervals the range is the interval mean's alone: on real taps it holds the
+// beat 97-99 % of the time there, while the variogram of so few offsets swings from tap to tap.
+// From here on the carry-over-aware range takes a growing part, straight in the number of
+// intervals, all of it from FullCarryOverIntervals on, where it is far narrower for a tapper
+// who keeps to the beat.
+constexpr double IntervalMeanIntervals = 8.0;
+constexpr double FullCarryOverIntervals = 40.0;
+// People start fast: the first interval of a sequence is 4-6 % shorter than the beat, the second
+// 2-3 %. While they are in the window the slow end of the range allows for the middle of that,
+// and the spread of a short window leaves them out once they have left it.
+constexpr double FirstIntervalShare = 0.05;
+constexpr double SecondIntervalShare = 0.025;
+constexpr int FastIntervals = 2;
 
 // The variogram of the taps' offsets from the line, half the mean square difference of offsets
 // h taps apart, is modelled as nugget + growth * g(h), g(h) = 1 + phi + ... + phi^(h-1): the
@@ -93,8 +71,6 @@ bool Alternating(int taps, double lagged, double squares) {
 // fitted line shortens; for n taps these depend on n and phi alone, so they are worked out once.
 constexpr int MostTaps = 49;
 constexpr int MostLags = (MostTaps - 1) / 2;
-static_assert(sizeof RoughCorrelation / sizeof RoughCorrelation[0] == MostTaps - ShapeFirstTaps + 1,
-              "a threshold for every window length from the first with a shape");
 
 // Lags up to half the window, and at least four.
 int Lags(int n) {
@@ -184,12 +160,24 @@ double StudentT975(int degreesOfFreedom) {
     return StudentT[std::clamp(degreesOfFreedom, 1, TableSize) - 1];
 }
 
+double StudentT975Between(double degreesOfFreedom) {
+    const double dof = std::clamp(degreesOfFreedom, 1.0, double(TableSize));
+    const int below = static_cast<int>(dof);
+    if (below >= TableSize)
+        return StudentT[TableSize - 1];
+    // t runs nearly straight in 1 / dof.
+    const double along = (1.0 / below - 1.0 / dof) / (1.0 / below - 1.0 / (below + 1));
+    return StudentT[below - 1] + (StudentT[below] - StudentT[below - 1]) * along;
+}
+
 void TapStatistics::AddInterval(std::int64_t ms, bool startsSequence, int count) {
     if (startsSequence || taps_ == 0) {
         Clear();
         taps_ = 1; // the tap that opened the sequence, at time 0
     }
     AppendTap(ms, std::clamp(count, 2, MaxTaps - 1) + 1);
+    recentMs_[recentCount_ % SpreadIntervals] = ms;
+    ++recentCount_;
     if (HasEstimate()) {
         Fit();
     }
@@ -214,6 +202,7 @@ void TapStatistics::AppendTap(std::int64_t ms, int keep) {
             tapMs_[i] = tapMs_[i + drop] - shift;
         }
         taps_ -= drop;
+        dropped_ += drop;
     }
     tapMs_[taps_] = tapMs_[taps_ - 1] + ms;
     for (int h = 1; h <= MaxLags && h <= taps_; ++h) {
@@ -240,13 +229,9 @@ void TapStatistics::Fit() {
     beatMs_ = sxy / sxx;
     // Residuals summed directly rather than from the sums: a steady beat gives exactly zero.
     double squares = 0.0;
-    double lagged = 0.0; // sum of the products of neighbouring residuals
-    double previous = 0.0;
     for (int i = 0; i < n; ++i) {
         const double residual = static_cast<double>(tapMs_[i]) - meanMs - beatMs_ * (i - meanIndex);
         squares += residual * residual;
-        lagged += i > 0 ? residual * previous : 0.0;
-        previous = residual;
     }
     scatterMs_ = std::sqrt(squares / (n - 2));
     const double independentVariance = squares / (n - 2) / sxx;
@@ -259,36 +244,99 @@ void TapStatistics::Fit() {
     beatErrorMs_ = std::sqrt(variance);
     // Errors carried from tap to tap leave fewer independent taps to judge the spread by.
     const double inflation = independentVariance > 0.0 ? variance / independentVariance : 1.0;
-    int degreesOfFreedom = std::max(1, static_cast<int>((n - 2) / std::max(1.0, inflation)));
-    // Where the carry-over makes most of the variance, it is judged by fewer taps still: a stretch
-    // of taps that keep phi of each other's errors counts as (1 - phi) / (1 + phi) independent
-    // taps, and the two parts are weighed together by their degrees of freedom (Satterthwaite).
-    // Motor noise dilutes the inflation above while the slow wander it hides stays.
+    double degreesOfFreedom = std::max(1.0, (n - 2) / std::max(1.0, inflation));
+    // The carry-over is judged by fewer taps still: a stretch of taps that keep phi of each
+    // other's errors counts as (1 - phi) / (1 + phi) independent taps, and the two parts are
+    // weighed together by their degrees of freedom (Satterthwaite). Motor noise dilutes the
+    // inflation above while the slow wander it hides stays.
     const double nuggetPart = variance - slope.growth;
-    if (slope.growth > GrowthShare * nuggetPart && slope.growth > 0.0) {
+    if (slope.growth > 0.0) {
         const double nuggetDegrees = n - 2;
         const double growthDegrees =
             std::max(MinGrowthDegrees, (n - 2) * (1.0 - slope.carryOver) / (1.0 + slope.carryOver));
         const double combined =
             variance * variance /
             (nuggetPart * nuggetPart / nuggetDegrees + slope.growth * slope.growth / growthDegrees);
-        degreesOfFreedom = std::max(1, std::min(degreesOfFreedom, static_cast<int>(combined)));
+        degreesOfFreedom = std::max(1.0, std::min(degreesOfFreedom, combined));
     }
-    double halfWidth = StudentT975(degreesOfFreedom) * beatErrorMs_;
-    const double driftHalfWidth = DriftHalfWidth();
-    drifting_ = driftHalfWidth > 0.0;
-    halfWidth = std::max(halfWidth, driftHalfWidth);
-    const double leastSquares = StudentT975(n - 2) * std::sqrt(independentVariance);
-    if (Alternating(n, lagged, squares)) {
-        halfWidth = Share(n, RoughShares) * leastSquares;
-        drifting_ = false; // the range no longer allows for drift
-    } else if (n >= ShapeFirstTaps) {
-        halfWidth = std::max(halfWidth, Share(n, SmoothShares) * leastSquares);
+    double halfWidth = StudentT975Between(degreesOfFreedom) * beatErrorMs_;
+    const Drift drift = DriftHalfWidth();
+    drifting_ = drift.drifting;
+    // Geometrically towards the interval mean's: each step of the weight widens by the same
+    // factor, however far apart the two are.
+    if (drift.weight > 0.0 && drift.halfWidth > halfWidth) {
+        halfWidth = halfWidth > 0.0
+                        ? halfWidth * std::pow(drift.halfWidth / halfWidth, drift.weight)
+                        : drift.halfWidth;
     }
-    lowestTempo_ = static_cast<double>(MsPerMinute) / (beatMs_ + halfWidth);
-    const double shortestBeat = beatMs_ - halfWidth;
-    highestTempo_ = shortestBeat > 0.0 ? static_cast<double>(MsPerMinute) / shortestBeat
-                                       : std::numeric_limits<double>::infinity();
+    // The clock rounds every tap to whole ms: the slope can be off by half the sum of its
+    // weights' sizes however steady the taps (the sizes of i - meanIndex sum to n^2 / 4, rounded
+    // down).
+    const double weights = static_cast<double>(n * n / 4);
+    halfWidth = std::max(halfWidth, 0.5 * weights / sxx);
+    halfWidth = std::max(halfWidth,
+                         LeastSquaresFloor * StudentT975(n - 2) * std::sqrt(independentVariance));
+    const Range line = TempoRange(beatMs_, halfWidth);
+    const Range mean = IntervalMeanRange();
+    const int m = n - 1;
+    const double carry = std::clamp(
+        (m - IntervalMeanIntervals) / (FullCarryOverIntervals - IntervalMeanIntervals), 0.0, 1.0);
+    // Each end straight between the two; an open end stays open only while its range has a share.
+    const auto blend = [carry](double meanEnd, double lineEnd) {
+        return carry <= 0.0   ? meanEnd
+               : carry >= 1.0 ? lineEnd
+                              : (1.0 - carry) * meanEnd + carry * lineEnd;
+    };
+    lowestTempo_ = blend(mean.lowest, line.lowest);
+    highestTempo_ = blend(mean.highest, line.highest);
+    // People start fast. The interval mean gives each of the first intervals a whole share; the
+    // line gives the first taps (late against the beat of the rest by the shortfalls after them)
+    // the weight of their distance from the middle, far less in a long window.
+    const double firstShare = dropped_ == 0 ? FirstIntervalShare : 0.0;
+    const double secondShare = dropped_ <= 1 ? SecondIntervalShare : 0.0;
+    const double meanFastStart = (firstShare + secondShare) / m;
+    const double lineFastStart =
+        (dropped_ == 0 ? meanIndex * (firstShare + secondShare) + (meanIndex - 1.0) * secondShare
+                       : meanIndex * secondShare) /
+        sxx;
+    const double meanTempo = static_cast<double>(MsPerMinute) * m / static_cast<double>(tapMs_[m]);
+    lowestTempo_ -= meanTempo * ((1.0 - carry) * meanFastStart + carry * lineFastStart);
+}
+
+TapStatistics::Range TapStatistics::TempoRange(double beatMs, double halfWidthMs) {
+    const double longest = beatMs + halfWidthMs;
+    const double shortest = beatMs - halfWidthMs;
+    return {static_cast<double>(MsPerMinute) / longest,
+            shortest > 0.0 ? static_cast<double>(MsPerMinute) / shortest
+                           : std::numeric_limits<double>::infinity()};
+}
+
+TapStatistics::Range TapStatistics::IntervalMeanRange() const {
+    // The window's mean interval, t times the intervals' SD over the root of their number, and at
+    // least the 1 ms that the clock's rounding of the window's two ends leaves open. A short
+    // window judges the spread by the sequence's recent intervals, up to SpreadIntervals of them
+    // but without its first, fast ones: the SD of four intervals alone doubles and halves from
+    // tap to tap.
+    const int m = taps_ - 1;
+    const int spreadIntervals =
+        std::max(m, std::min(recentCount_ - FastIntervals, SpreadIntervals));
+    // Whole ms, taken from the newest interval so that the sums stay small and exact.
+    std::int64_t sum = 0;
+    std::int64_t squareSum = 0;
+    const std::int64_t newest = tapMs_[m] - tapMs_[m - 1];
+    for (int k = 0; k < spreadIntervals; ++k) {
+        const std::int64_t ms = k < m ? tapMs_[m - k] - tapMs_[m - k - 1]
+                                      : recentMs_[(recentCount_ - 1 - k) % SpreadIntervals];
+        sum += ms - newest;
+        squareSum += (ms - newest) * (ms - newest);
+    }
+    const double squares =
+        std::max(static_cast<double>(squareSum) -
+                     static_cast<double>(sum) * static_cast<double>(sum) / spreadIntervals,
+                 0.0);
+    const double halfWidth = std::max(
+        StudentT975(spreadIntervals - 1) * std::sqrt(squares / (spreadIntervals - 1) / m), 1.0 / m);
+    return TempoRange(static_cast<double>(tapMs_[m]) / m, halfWidth);
 }
 
 TapStatistics::SlopeVariance TapStatistics::CarryOverVariance(double sxx) const {
@@ -355,19 +403,24 @@ TapStatistics::SlopeVariance TapStatistics::CarryOverVariance(double sxx) const 
     }
     SlopeVariance widest;
     for (int k = 0; k < CarryOverCount; ++k) {
-        if (misfit[k] <= FitSlack * bestMisfit && slopeVariance[k] > widest.total) {
-            widest.total = slopeVariance[k];
-            widest.growth = growthVariance[k];
+        // Full weight within the slack, none beyond twice it, straight between: a fit that
+        // crosses the slack does not flip the range.
+        const double ratio =
+            bestMisfit > 0.0 ? misfit[k] / bestMisfit : (misfit[k] > 0.0 ? 2.0 * FitSlack : 1.0);
+        const double weight = std::clamp(2.0 - ratio / FitSlack, 0.0, 1.0);
+        if (weight * slopeVariance[k] > widest.total) {
+            widest.total = weight * slopeVariance[k];
+            widest.growth = weight * growthVariance[k];
             widest.carryOver = CarryOvers[k];
         }
     }
     return widest;
 }
 
-double TapStatistics::DriftHalfWidth() const {
+TapStatistics::Drift TapStatistics::DriftHalfWidth() const {
     const int intervals = taps_ - 1;
     if (intervals < DriftIntervals) {
-        return 0.0;
+        return {};
     }
     const double mean = static_cast<double>(tapMs_[intervals]) / intervals;
     double squares = 0.0;
@@ -382,9 +435,12 @@ double TapStatistics::DriftHalfWidth() const {
         previous = deviation;
     }
     const double variance = squares / (intervals - 1);
-    if (variance <= ClockSpreadMs * ClockSpreadMs ||
-        lagged / squares + 1.0 / intervals <= DriftCorrelation) {
-        return 0.0;
+    if (variance <= ClockSpreadMs * ClockSpreadMs) {
+        return {};
     }
-    return StudentT975(intervals - 1) * std::sqrt(variance / intervals);
+    // Gradually, so that a window that crosses the line does not make the range leap.
+    const double correlation = lagged / squares + 1.0 / intervals;
+    const double weight = std::clamp((correlation - DriftFrom) / (DriftFull - DriftFrom), 0.0, 1.0);
+    return {StudentT975(intervals - 1) * std::sqrt(variance / intervals), weight,
+            correlation > DriftCorrelation};
 }

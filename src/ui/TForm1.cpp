@@ -249,14 +249,14 @@ QString TForm1::TempoNews() const {
                             QString::fromStdString(engine_.MsText()));
     if (engine_.Countdown() > 0)
         return news + CountdownWords();
-    return news + TapReadout(engine_.Statistics(), engine_.TapParam())
+    return news + TapReadout(engine_.Statistics(), engine_.TapParam(), engine_.Tempo())
                       .split(QLatin1Char('\n'))
                       .join(QStringLiteral(", "));
 }
 
 void TForm1::ShowReadout() {
     // On the bar that already tells how far the window is filled; no control of its own.
-    const QString readout = TapReadout(engine_.Statistics(), engine_.TapParam());
+    const QString readout = TapReadout(engine_.Statistics(), engine_.TapParam(), engine_.Tempo());
     meter1->setToolTip(readout);
     meter1->setAccessibleDescription(readout);
 }

@@ -11,23 +11,30 @@ namespace {
 
 QString BeatRangeLine(const TapStatistics& statistics) {
     const QString lowest = LocaleDecimal(statistics.LowestTempo(), 2);
-    // Below five taps the range holds 95 % only for independent errors, and a person who corrects
-    // little is covered far less often (docs/tap-statistics.md): no share is claimed there.
-    const QString share = statistics.AllowsForCarryOver() ? QStringLiteral(" (95 %)") : QString();
     // Few and uneven taps leave the fast end open.
     if (std::isinf(statistics.HighestTempo()))
-        return QStringLiteral("beat above %1 BPM%2").arg(lowest, share);
-    return QStringLiteral("beat between %1 and %2 BPM%3")
-        .arg(lowest, LocaleDecimal(statistics.HighestTempo(), 2), share);
+        return QStringLiteral("beat above %1 BPM (95 %)").arg(lowest);
+    return QStringLiteral("beat between %1 and %2 BPM (95 %)")
+        .arg(lowest, LocaleDecimal(statistics.HighestTempo(), 2));
+}
+
+// Why the tempo on the display can lie outside the range of the beat.
+QString ShownTempoLine(const TapStatistics& statistics, int count) {
+    if (statistics.Intervals() < count)
+        return QStringLiteral("the shown tempo still counts the first interval several times");
+    return QStringLiteral("the shown tempo is the plain mean of the intervals, the range weighs "
+                          "every tap");
 }
 
 } // namespace
 
-QString TapReadout(const TapStatistics& statistics, int count) {
+QString TapReadout(const TapStatistics& statistics, int count, double shownTempo) {
     QStringList lines;
     lines << QStringLiteral("%1 of %2 intervals measured").arg(statistics.Intervals()).arg(count);
     if (statistics.HasEstimate()) {
         lines << BeatRangeLine(statistics);
+        if (shownTempo < statistics.LowestTempo() || shownTempo > statistics.HighestTempo())
+            lines << ShownTempoLine(statistics, count);
         if (statistics.Drifting())
             lines << QStringLiteral("the taps may drift: the range allows for it");
         lines << QStringLiteral("taps off the beat by %1 ms")

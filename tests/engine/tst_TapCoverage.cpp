@@ -154,6 +154,10 @@ private Q_SLOTS:
     void rangeHoldsUnderPhaseCorrection();
     void rangeIsNarrowForAFirmTapper();
     void driftIsToldAndAllowedFor();
+    void rangeIsSteadyFromTapToTap_data();
+    void rangeIsSteadyFromTapToTap();
+    void clockRoundingAloneIsAllowedFor_data();
+    void clockRoundingAloneIsAllowedFor();
 };
 
 void TestTapCoverage::rangeHoldsTheTrueBeat_data() {
@@ -184,8 +188,7 @@ void TestTapCoverage::rangeHoldsTheTrueBeat() {
 
     const Outcome outcome = Simulate(count, taps, beatMs, jitterMs, 20240611u + count * 131 + taps);
     qInfo("coverage %.2f %% of %d sequences", outcome.coverage * 100, Sequences);
-    QVERIFY2(outcome.coverage >= 0.93 && outcome.coverage <= 0.97,
-             qPrintable(QString::number(outcome.coverage)));
+    QVERIFY2(outcome.coverage >= 0.93, qPrintable(QString::number(outcome.coverage)));
 }
 
 // Why the readout speaks of the true beat and not of an error bar around the shown tempo: with
@@ -306,6 +309,112 @@ void TestTapCoverage::driftIsToldAndAllowedFor() {
     QVERIFY2(drift.coverage >= 0.88, qPrintable(QString::number(drift.coverage)));
     QVERIFY2(drift.drifting >= 0.5, qPrintable(QString::number(drift.drifting)));
     QVERIFY2(firm.drifting <= 0.25, qPrintable(QString::number(firm.drifting)));
+}
+
+// A range that leaps about from tap to tap cannot be read while tapping: from the ninth tap of a
+// sequence on, the width may change by more than twice from one tap to the next only seldom (at
+// count 4 a little more often: one new interval moves the spread of so few the most).
+void TestTapCoverage::rangeIsSteadyFromTapToTap_data() {
+    QTest::addColumn<double>("alpha");
+    QTest::addColumn<double>("tempo");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<double>("most"); // share of taps whose width changes by more than twice
+
+    for (int count : Counts)
+        for (double alpha : {0.1, 0.5, 1.0})
+            for (double tempo : {60.0, 200.0})
+                QTest::addRow("alpha %.1f, %.0f BPM, count %d", alpha, tempo, count)
+                    << alpha << tempo << count << (count == 4 ? 0.10 : 0.02);
+    QTest::newRow("drift, 120 BPM, count 48") << 0.0 << 120.0 << 48 << 0.02;
+}
+
+void TestTapCoverage::rangeIsSteadyFromTapToTap() {
+    QFETCH(double, alpha);
+    QFETCH(double, tempo);
+    QFETCH(int, count);
+    QFETCH(double, most);
+
+    Tapper tapper;
+    tapper.alpha = alpha;
+    tapper.beatMs = 60000.0 / tempo;
+    tapper.timekeeperMs = 0.035 * tapper.beatMs;
+    Gaussian random(777u + count);
+    TTapEngine engine([] { return std::string("."); });
+    engine.SetTapParam(count);
+    constexpr int Sequences = 100;
+    const int taps = 2 * count + 9; // fills the window and slides it as far again
+    int steps = 0;
+    int jumps = 0;
+    for (int sequence = 0; sequence < Sequences; ++sequence) {
+        engine.Reset();
+        const double start = 1000.0 + random.Uniform() * (MsPerDay - 2000.0);
+        double asynchrony = 0.0;
+        double motor = tapper.motorMs * random();
+        double previousWidth = 0.0;
+        for (int tap = 0; tap < taps; ++tap) {
+            const double nextMotor = tapper.motorMs * random();
+            asynchrony = (1.0 - tapper.alpha) * asynchrony + tapper.timekeeperMs * random() +
+                         nextMotor - motor;
+            motor = nextMotor;
+            const double at = start + tap * tapper.beatMs + asynchrony;
+            engine.TapAt(TimeOfDayFromMs(std::llround(at) % MsPerDay));
+            const TapStatistics& statistics = engine.Statistics();
+            const double width = statistics.HighestTempo() - statistics.LowestTempo();
+            if (tap + 1 >= 9) {
+                ++steps;
+                if (!(std::max(width, previousWidth) <= 2.0 * std::min(width, previousWidth)))
+                    ++jumps;
+            }
+            previousWidth = width;
+        }
+    }
+    qInfo("width changed by more than twice at %.1f %% of %d taps", 100.0 * jumps / steps, steps);
+    QVERIFY2(jumps <= most * steps, qPrintable(QString::number(double(jumps) / steps)));
+}
+
+// The clock stamps every tap in whole ms, so even a flawless steady beat leaves the beat open by
+// that much: taps exactly on a beat of a fraction of a ms, from any phase, must be held by every
+// range shown, and no range may have zero width.
+void TestTapCoverage::clockRoundingAloneIsAllowedFor_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<double>("beatMs");
+
+    QTest::newRow("count 2, 500.3 ms") << 2 << 500.3;
+    QTest::newRow("count 4, 400.25 ms") << 4 << 400.25;
+    QTest::newRow("count 8, 333.333 ms") << 8 << 1000.0 / 3.0;
+    QTest::newRow("count 16, 612.9 ms") << 16 << 612.9;
+    QTest::newRow("count 48, 500.05 ms") << 48 << 500.05;
+}
+
+void TestTapCoverage::clockRoundingAloneIsAllowedFor() {
+    QFETCH(int, count);
+    QFETCH(double, beatMs);
+
+    Gaussian random(99u + count);
+    TTapEngine engine([] { return std::string("."); });
+    engine.SetTapParam(count);
+    const double trueTempo = 60000.0 / beatMs;
+    int windows = 0;
+    QStringList missed;
+    for (int sequence = 0; sequence < 200; ++sequence) {
+        engine.Reset();
+        const double start = 1000.0 + random.Uniform() * (MsPerDay - 2000.0);
+        for (int tap = 0; tap < 2 * count + 1; ++tap) {
+            engine.TapAt(TimeOfDayFromMs(std::llround(start + tap * beatMs) % MsPerDay));
+            const TapStatistics& statistics = engine.Statistics();
+            if (!statistics.HasEstimate())
+                continue;
+            ++windows;
+            if (!(statistics.LowestTempo() < trueTempo && trueTempo < statistics.HighestTempo()) &&
+                missed.size() < 5)
+                missed << QStringLiteral("tap %1: %2 to %3")
+                              .arg(tap + 1)
+                              .arg(statistics.LowestTempo(), 0, 'f', 4)
+                              .arg(statistics.HighestTempo(), 0, 'f', 4);
+        }
+    }
+    QVERIFY(windows > 0);
+    QVERIFY2(missed.isEmpty(), qPrintable(missed.join(QStringLiteral("; "))));
 }
 
 QTEST_GUILESS_MAIN(TestTapCoverage)

@@ -93,8 +93,8 @@ private Q_SLOTS:
     void workedExampleFitsItsLastFiveTaps();
     void carriedErrorsWidenTheRange_data();
     void carriedErrorsWidenTheRange();
-    void carryOverFromFiveTaps_data();
-    void carryOverFromFiveTaps();
+    void longWindowIsNarrowerThanTheIntervalMean();
+    void wildIntervalsInALongWindowKeepARange();
 };
 
 void TestTapStatistics::studentT_data() {
@@ -161,52 +161,43 @@ void TestTapStatistics::sequences_data() {
     QTest::addColumn<double>("highest");
     QTest::addColumn<double>("scatter");
 
-    // Worked out apart from this program (least squares by hand, t from a table; from five taps on
-    // the range by tools/rangecheck/stated_range.py, which forms the variogram's expectation
-    // from the full matrices and sums the offsets' lag-1 correlation afresh).
+    // Worked out apart from this program: the range by tools/rangecheck/short_range.py (counts up
+    // to 8, where the range is the interval mean's), the scatter by least squares by hand.
     const QString lateAtFour = QStringLiteral("count=4 0 500 1000 1510 2000");
-    QTest::newRow("steady 500 ms at count 6: a range of zero width")
-        << "count=6 0 500 1000 1500 2000 2500 3000 3500" << 6 << false << 120.0 << 120.0 << 0.0;
+    QTest::newRow("steady 500 ms at count 6: the clock's 1 ms, the second interval's fast start")
+        << "count=6 0 500 1000 1500 2000 2500 3000 3500" << 6 << false << 119.460013 << 120.040013
+        << 0.0;
     QTest::newRow("steady 450 ms, window not yet full")
-        << "count=10 0 450 900 1350 1800" << 4 << false << 133.3333333 << 133.3333333 << 0.0;
+        << "count=10 0 450 900 1350 1800" << 4 << false << 130.759300 << 133.407449 << 0.0;
     QTest::newRow("one tap 10 ms late at count 4")
-        << lateAtFour << 4 << false << 115.285942 << 124.596377 << 4.830458915;
-    QTest::newRow("one tap 10 ms late at count 16")
-        << "count=16 0 500 1000 1500 2000 2500 3000 3500 4010 4500 5000 5500 6000 6500 7000 "
-           "7500 8000"
-        << 16 << false << 119.659725 << 120.342216 << 2.504897164;
-    // 200 BPM, keeping nine tenths of each error, motor noise larger than the timekeeper's: the
-    // offsets do not alternate, so the range is three times least squares', wider than the
-    // variogram's (199.569 rather than 199.751 at the slow end, and 200.079 from the inflation
-    // alone, which missed the beat).
-    QTest::newRow("a tapper who corrects little, at count 16")
-        << "count=16 0 314 601 884 1207 1496 1793 2090 2384 2696 2990 3287 3568 3890 4153 4434 "
-           "4747"
-        << 16 << false << 199.568592 << 205.222084 << 13.081438;
-    QTest::newRow("longer than the window: the last five taps at count 4")
-        << "count=4 0 480 1000 1490 2010 2500 2990 3520 4000" << 4 << false << 108.499425
-        << 134.227684 << 13.16561177;
+        << lateAtFour << 4 << false << 114.710824 << 123.201333 << 4.830458915;
+    QTest::newRow("longer than the window: the last five taps at count 4, the spread of seven")
+        << "count=4 0 480 1000 1490 2010 2500 2990 3520 4000" << 4 << false << 114.677624
+        << 127.174099 << 13.16561177;
+    QTest::newRow("the first interval has left the window, the second not yet")
+        << "count=4 0 500 1000 1510 2000 2500" << 4 << false << 116.210824 << 123.201333
+        << 5.163977795;
     QTest::newRow("two intervals, the fewest for an estimate")
-        << "count=4 0 500 990" << 2 << false << 112.849908 << 130.9128003 << 4.082482905;
+        << "count=4 0 500 990" << 2 << false << 102.879196 << 139.059824 << 4.082482905;
     QTest::newRow("few uneven taps leave the fast end open")
-        << "count=2 0 100 1100" << 2 << false << 15.57968573 << Open << 367.4234614;
+        << "count=2 0 100 1100" << 2 << false << 5.481840 << Open << 367.4234614;
     QTest::newRow("a repeated tap time is ignored")
-        << "count=4 0 500 500 1000 1510 2000" << 4 << false << 115.285942 << 124.596377
+        << "count=4 0 500 500 1000 1510 2000" << 4 << false << 114.710824 << 123.201333
         << 4.830458915;
     QTest::newRow("taps across midnight") << "count=4 86399000 86399500 0 510 1000" << 4 << false
-                                          << 115.285942 << 124.596377 << 4.830458915;
+                                          << 114.710824 << 123.201333 << 4.830458915;
     QTest::newRow("a gap over a minute counts its seconds only")
-        << "count=4 0 500 1000 61510 62000" << 4 << false << 115.285942 << 124.596377
+        << "count=4 0 500 1000 61510 62000" << 4 << false << 114.710824 << 123.201333
         << 4.830458915;
     QTest::newRow("reset keeps the figures of the tempo still shown")
-        << lateAtFour + " reset" << 4 << true << 115.285942 << 124.596377 << 4.830458915;
+        << lateAtFour + " reset" << 4 << true << 114.710824 << 123.201333 << 4.830458915;
     QTest::newRow("reset, the first tap after it still keeps them")
-        << lateAtFour + " reset 9000" << 4 << true << 115.285942 << 124.596377 << 4.830458915;
+        << lateAtFour + " reset 9000" << 4 << true << 114.710824 << 123.201333 << 4.830458915;
     QTest::newRow("reset in the middle: only the new taps count")
-        << lateAtFour + " reset 9000 9600 10190" << 2 << false << 94.98485452 << 107.4651862
+        << lateAtFour + " reset 9000 9600 10190" << 2 << false << 87.330368 << 112.894642
         << 4.082482905;
     QTest::newRow("change of count: the new sequence at count 3")
-        << lateAtFour + " count=3 3000 3400 3790 4200" << 3 << false << 146.2046198 << 154.7922716
+        << lateAtFour + " count=3 3000 3400 3790 4200" << 3 << false << 137.479182 << 159.932350
         << 5.916079783;
 }
 
@@ -246,33 +237,30 @@ void TestTapStatistics::workedExampleFitsItsLastFiveTaps() {
     QCOMPARE(engine.Statistics().ScatterMs(), 0.0);
 }
 
-// Taps whose errors go together, or drift, get a wider range than least squares gives. In a short
-// window the offsets' shape decides: offsets that alternate from tap to tap, which a slow wander
-// seldom leaves, get a narrower one. Two intervals keep the least-squares range.
+// Taps whose errors go together, or drift, get a wider range than least squares gives, whatever
+// the offsets' shape: offsets that alternate from tap to tap are no sign of independent errors in
+// real people. Drift makes the range at least the interval mean's. In a long window the range is
+// narrower than the interval mean's for a tapper who keeps to the beat.
 void TestTapStatistics::carriedErrorsWidenTheRange_data() {
     QTest::addColumn<QString>("script");
     QTest::addColumn<bool>("drifting");
-    QTest::addColumn<int>("width"); // against least squares': wider 1, the same 0, narrower -1
 
     QTest::newRow("drifting: the intervals lengthen and shorten at count 8")
-        << "count=8 0 500 1006 1517 2036 2560 3090 3617 4138" << true << 1;
+        << "count=8 0 500 1006 1517 2036 2560 3090 3617 4138" << true;
     QTest::newRow("wandering about the beat, each tap alternately early and late, count 16")
         << "count=16 0 507 1005 1514 2010 2517 3010 3514 4005 4507 4997 5499 5989 6492 6984 7489 "
            "7984"
-        << false << 1;
-    QTest::newRow("one late tap at count 4: the offsets do not alternate")
-        << "count=4 0 500 1000 1510 2000" << false << 1;
-    QTest::newRow("late and early in turn at count 4: the offsets alternate")
-        << "count=4 0 510 990 1510 2000" << false << -1;
+        << false;
+    QTest::newRow("one late tap at count 4") << "count=4 0 500 1000 1510 2000" << false;
+    QTest::newRow("late and early in turn at count 4") << "count=4 0 510 990 1510 2000" << false;
     QTest::newRow("early and late in turn at count 8")
-        << "count=8 0 510 990 1510 1990 2510 2990 3510 3990" << false << -1;
-    QTest::newRow("two intervals") << "count=4 0 500 990" << false << 0;
+        << "count=8 0 510 990 1510 1990 2510 2990 3510 3990" << false;
+    QTest::newRow("two intervals") << "count=4 0 500 990" << false;
 }
 
 void TestTapStatistics::carriedErrorsWidenTheRange() {
     QFETCH(QString, script);
     QFETCH(bool, drifting);
-    QFETCH(int, width);
 
     TTapEngine engine([] { return std::string("."); });
     engine.SetTempo(120.0);
@@ -283,39 +271,48 @@ void TestTapStatistics::carriedErrorsWidenTheRange() {
     QCOMPARE(statistics.Drifting(), drifting);
     const double stated = StatedHalfWidth(statistics);
     const double leastSquares = LeastSquaresHalfWidth(taps);
-    const QString figures = QStringLiteral("%1 against %2").arg(stated).arg(leastSquares);
-    if (width > 0)
-        QVERIFY2(stated > 1.2 * leastSquares, qPrintable(figures));
-    else if (width < 0)
-        QVERIFY2(stated < 0.8 * leastSquares, qPrintable(figures));
-    else
-        QVERIFY2(std::fabs(stated - leastSquares) < 1e-6, qPrintable(figures));
+    QVERIFY2(stated > 1.2 * leastSquares,
+             qPrintable(QStringLiteral("%1 against %2").arg(stated).arg(leastSquares)));
     if (drifting)
         QVERIFY(stated >= IntervalMeanHalfWidth(taps) - 1e-9);
 }
 
-// The readout claims 95 % only where the range allows for carried errors: from five taps in the
-// window on, however many were tapped.
-void TestTapStatistics::carryOverFromFiveTaps_data() {
-    QTest::addColumn<QString>("script");
-    QTest::addColumn<bool>("allows");
-
-    QTest::newRow("four taps at count 8") << "count=8 0 500 1000 1510" << false;
-    QTest::newRow("five taps at count 8") << "count=8 0 500 1000 1510 2000" << true;
-    QTest::newRow("count 3 slid on: four taps in the window")
-        << "count=3 0 480 1000 1490 2010 2500 2990" << false;
-    QTest::newRow("count 4 filled: five taps") << "count=4 0 500 1000 1510 2000" << true;
-}
-
-void TestTapStatistics::carryOverFromFiveTaps() {
-    QFETCH(QString, script);
-    QFETCH(bool, allows);
-
+// A long window hands over to the line through the taps: one late tap among 17 steady ones moves
+// the interval mean's spread a lot and the line little.
+void TestTapStatistics::longWindowIsNarrowerThanTheIntervalMean() {
+    QString taps = QStringLiteral("count=48");
+    for (int tap = 0; tap <= 60; ++tap)
+        taps += QStringLiteral(" %1").arg(tap * 500 + (tap == 40 ? 10 : 0));
     TTapEngine engine([] { return std::string("."); });
     engine.SetTempo(120.0);
-    Run(engine, script);
-    QVERIFY(engine.Statistics().HasEstimate());
-    QCOMPARE(engine.Statistics().AllowsForCarryOver(), allows);
+    Run(engine, taps);
+    const TapStatistics& statistics = engine.Statistics();
+    QCOMPARE(statistics.Intervals(), 48);
+    const QList<double> window = Taps(taps).mid(12);
+    const double stated = StatedHalfWidth(statistics);
+    QVERIFY2(
+        stated < 0.5 * IntervalMeanHalfWidth(window),
+        qPrintable(QStringLiteral("%1 against %2").arg(stated).arg(IntervalMeanHalfWidth(window))));
+    QVERIFY(statistics.LowestTempo() < 120.0 && 120.0 < statistics.HighestTempo());
+}
+
+// Thirty-nine intervals of 1 ms and then one of almost a minute: the interval mean's range
+// reaches down to a beat of zero just when the line's has the window to itself (40 intervals).
+// Its open fast end takes no part then: nothing times infinity is no tempo.
+void TestTapStatistics::wildIntervalsInALongWindowKeepARange() {
+    TTapEngine engine([] { return std::string("."); });
+    engine.SetTapParam(48);
+    std::int64_t at = 0;
+    engine.TapAt(TimeOfDayFromMs(at));
+    for (int interval = 0; interval < 40; ++interval) {
+        at += interval < 39 ? 1 : 59999;
+        engine.TapAt(TimeOfDayFromMs(at % 86400000));
+    }
+    const TapStatistics& statistics = engine.Statistics();
+    QCOMPARE(statistics.Intervals(), 40);
+    QVERIFY2(statistics.LowestTempo() > 0.0, qPrintable(QString::number(statistics.LowestTempo())));
+    QVERIFY2(statistics.HighestTempo() >= statistics.LowestTempo(),
+             qPrintable(QString::number(statistics.HighestTempo())));
 }
 
 QTEST_GUILESS_MAIN(TestTapStatistics)

@@ -6,6 +6,9 @@
 #include "LedDisplay.h"
 #include "OpenWebLink.h"
 #include "ReportingButton.h"
+#include "TTapEngine.h"
+#include "TapReadout.h"
+#include "TapStatistics.h"
 #include "TfrmHelp.h"
 #include "TrackBar.h"
 #include "WidgetAccessibility.h"
@@ -79,6 +82,8 @@ private Q_SLOTS:
     void readoutOnTheCountdownBar_data();
     void readoutOnTheCountdownBar();
     void readoutTellsDrift();
+    void readoutExplainsAShownTempoOutsideTheRange();
+    void readoutSaysWhyTheShownTempoDiffers();
     void noteRatesUseTheLocaleSeparator();
 
 private:
@@ -737,20 +742,20 @@ void TestTForm1Input::readoutOnTheCountdownBar_data() {
                                      "tap on for an estimate";
     QTest::newRow("one late tap, decimal point") << english << lateTap
                                                  << "4 of 4 intervals measured\n"
-                                                    "beat between 115.29 and 124.60 BPM (95 %)\n"
+                                                    "beat between 114.71 and 123.20 BPM (95 %)\n"
                                                     "taps off the beat by 4.8 ms";
     QTest::newRow("one late tap, decimal comma") << german << lateTap
                                                  << "4 of 4 intervals measured\n"
-                                                    "beat between 115,29 and 124,60 BPM (95 %)\n"
+                                                    "beat between 114,71 and 123,20 BPM (95 %)\n"
                                                     "taps off the beat by 4,8 ms";
     QTest::newRow("more intervals than the count") << english << "0 500 1000 1500 2000 2500 3000"
                                                    << "4 of 4 intervals measured\n"
-                                                      "beat between 120.00 and 120.00 BPM (95 %)\n"
+                                                      "beat between 119.94 and 120.06 BPM (95 %)\n"
                                                       "taps off the beat by 0.0 ms";
     QTest::newRow("after Res, until the next interval")
         << english << lateTap + " res 9000"
         << "4 of 4 intervals measured\n"
-           "beat between 115.29 and 124.60 BPM (95 %)\n"
+           "beat between 114.71 and 123.20 BPM (95 %)\n"
            "taps off the beat by 4.8 ms\n"
            "sequence ended: the next interval starts a new one";
     QTest::newRow("after Res, the new sequence") << english << lateTap + " res 9000 9600"
@@ -780,8 +785,8 @@ void TestTForm1Input::readoutOnTheCountdownBar() {
     QCOMPARE(QAccessible::queryAccessibleInterface(meter)->text(QAccessible::Description), readout);
 }
 
-// Intervals that lengthen and shorten in turn drift: one more line says so. The range was worked
-// out by tools/rangecheck/stated_range.py.
+// Intervals that lengthen and shorten in turn drift: one more line says so. The ranges of this
+// test were worked out by tools/rangecheck/short_range.py.
 void TestTForm1Input::readoutTellsDrift() {
     FormFixture fixture("[Tap]\nTapParam=8\n");
     QVERIFY(fixture.showActive());
@@ -789,7 +794,7 @@ void TestTForm1Input::readoutTellsDrift() {
         fixture.tapSpaceAt(at);
     QCOMPARE(fixture.child<BarMeter>("meter1")->toolTip(),
              QStringLiteral("8 of 8 intervals measured\n"
-                            "beat between 103.59 and 131.03 BPM (95 %)\n"
+                            "beat between 112.96 and 118.02 BPM (95 %)\n"
                             "the taps may drift: the range allows for it\n"
                             "taps off the beat by 14.4 ms"));
 }
@@ -803,6 +808,47 @@ void TestTForm1Input::noteRatesUseTheLocaleSeparator() {
         fixture.child<QLabel>("StaticText1")->toolTip().split(QLatin1Char('\n'));
     QVERIFY(lines.contains(QStringLiteral("1/4.  750 ms  1,33 Hz")));
     QVERIFY(lines.contains(QStringLiteral("1/32T  41 ms  24,00 Hz")));
+}
+
+// A first interval tapped fast fills the whole window at count 48 and still weighs in the shown
+// tempo after 30 steady intervals, while the range of the beat has moved on: the readout says
+// why, on the tooltip and to a screen reader.
+void TestTForm1Input::readoutExplainsAShownTempoOutsideTheRange() {
+    FormFixture fixture("[Tap]\nTapParam=48\n");
+    QVERIFY(fixture.showActive());
+    fixture.tapSpaceAt(0);
+    for (int tap = 1; tap <= 31; ++tap)
+        fixture.tapSpaceAt(400 + 500 * (tap - 1));
+    auto* meter = fixture.child<BarMeter>("meter1");
+    const QStringList lines = meter->toolTip().split(QLatin1Char('\n'));
+    QCOMPARE(lines.value(0), QStringLiteral("31 of 48 intervals measured"));
+    QVERIFY2(lines.value(1).startsWith(QLatin1String("beat between 11")),
+             qPrintable(lines.value(1)));
+    QCOMPARE(lines.value(2),
+             QStringLiteral("the shown tempo still counts the first interval several times"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(meter)->text(QAccessible::Description),
+             meter->toolTip());
+}
+
+// Which words: while the window fills, the first interval's copies; once it is full, the plain
+// mean against the line through the taps. A shown tempo inside the range needs no words.
+void TestTForm1Input::readoutSaysWhyTheShownTempoDiffers() {
+    TTapEngine engine([] { return std::string("."); });
+    engine.SetTapParam(4);
+    for (int at : {0, 500, 1000, 1510, 2000})
+        engine.TapAt(TimeOfDayFromMs(at));
+    const TapStatistics& statistics = engine.Statistics();
+    const auto lines = [&](int count, double shown) {
+        return TapReadout(statistics, count, shown).split(QLatin1Char('\n'));
+    };
+    const QString filling =
+        QStringLiteral("the shown tempo still counts the first interval several times");
+    const QString full = QStringLiteral(
+        "the shown tempo is the plain mean of the intervals, the range weighs every tap");
+    QVERIFY(!lines(4, 120.0).contains(filling) && !lines(4, 120.0).contains(full));
+    QVERIFY(lines(4, 130.0).contains(full) && !lines(4, 130.0).contains(filling));
+    QVERIFY(lines(4, 110.0).contains(full));
+    QVERIFY(lines(6, 130.0).contains(filling) && !lines(6, 130.0).contains(full));
 }
 
 QTEST_MAIN(TestTForm1Input)
