@@ -3,6 +3,7 @@
 #include "LocaleDecimal.h"
 #include "TapStatistics.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <cmath>
@@ -16,8 +17,8 @@ QString BeatRangeLine(const TapStatistics& statistics) {
     const QString share = statistics.AllowsForCarryOver() ? QStringLiteral(" (95 %)") : QString();
     // Few and uneven taps leave the fast end open.
     if (std::isinf(statistics.HighestTempo()))
-        return QStringLiteral("beat above %1 BPM%2").arg(lowest, share);
-    return QStringLiteral("beat between %1 and %2 BPM%3")
+        return QCoreApplication::translate("TapReadout", "beat above %1 BPM%2").arg(lowest, share);
+    return QCoreApplication::translate("TapReadout", "beat between %1 and %2 BPM%3")
         .arg(lowest, LocaleDecimal(statistics.HighestTempo(), 2), share);
 }
 
@@ -25,19 +26,23 @@ QString BeatRangeLine(const TapStatistics& statistics) {
 
 QString TapReadout(const TapStatistics& statistics, int count) {
     QStringList lines;
-    lines << QStringLiteral("%1 of %2 intervals measured").arg(statistics.Intervals()).arg(count);
+    lines << QCoreApplication::translate("TapReadout", "%1 of %2 intervals measured")
+                 .arg(statistics.Intervals())
+                 .arg(count);
     if (statistics.HasEstimate()) {
         lines << BeatRangeLine(statistics);
         if (statistics.Drifting())
-            lines << QStringLiteral("the taps may drift: the range allows for it");
-        lines << QStringLiteral("taps off the beat by %1 ms")
+            lines << QCoreApplication::translate("TapReadout",
+                                                 "the taps may drift: the range allows for it");
+        lines << QCoreApplication::translate("TapReadout", "taps off the beat by %1 ms")
                      .arg(LocaleDecimal(statistics.ScatterMs(), 1));
     } else {
-        lines << QStringLiteral("tap on for an estimate");
+        lines << QCoreApplication::translate("TapReadout", "tap on for an estimate");
     }
     // The figures stay with the tempo still shown until the new sequence measures its first
     // interval.
     if (statistics.SequenceEnded() && statistics.Intervals() > 0)
-        lines << QStringLiteral("sequence ended: the next interval starts a new one");
+        lines << QCoreApplication::translate("TapReadout",
+                                             "sequence ended: the next interval starts a new one");
     return lines.join(QLatin1Char('\n'));
 }

@@ -6,5 +6,5 @@ class TapStatistics;
 
 // The lines that tell the user how sure the shown tempo is: how many intervals it rests on,
 // where the true beat lies (and whether the taps drift, which widens it), how far the taps stray
-// from it. count: the averaging count.
+// from it, in the user's language. count: the averaging count.
 QString TapReadout(const TapStatistics& statistics, int count);
