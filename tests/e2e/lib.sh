@@ -705,3 +705,23 @@ e2e_expect_spoken() {
     e2e_log "ok: $what: Orca said '${line#*:}'"
 }
 e2e_spoken_since() { e2e_orca_said | tail -n +$(($1 + 1)) | grep -qE -- "$2"; }
+
+# e2e_use_locale NAME (ru_RU.UTF-8): everything started after this runs in that locale, as for a
+# user of that language: the program, and Orca with its own words and voice. The locale is made
+# from glibc's sources (Debian: locales) into the test's folder, so the system needs none
+# generated and keeps its own. Skips when the sources are missing.
+e2e_use_locale() {
+    local name=$1
+    e2e_require localedef
+    export LOCPATH="$E2E_TMP/locales"
+    mkdir -p "$LOCPATH"
+    # Warnings (exit status 1) still leave a usable locale; anything worse leaves none.
+    localedef -i "${name%%.*}" -f "${name#*.}" "$LOCPATH/$name" >"$E2E_TMP/localedef.log" 2>&1 || true
+    if [ ! -e "$LOCPATH/$name/LC_CTYPE" ]; then
+        cat "$E2E_TMP/localedef.log" >&2
+        e2e_log "SKIP: the locale $name could not be made (Debian: locales)"
+        exit "$E2E_SKIP"
+    fi
+    unset LC_ALL LANGUAGE
+    export LANG=$name
+}
