@@ -257,6 +257,17 @@ e2e_tap_at() {
     "$E2E_TAPDRIVER" "$@" >>"$E2E_TMP/tapdriver.log" || e2e_fail "tapdriver $* failed"
 }
 
+# e2e_keys_apart KEY...: one press of each KEY, 150 ms apart, through tapdriver: a pace that a
+# screen reader follows key by key.
+e2e_keys_apart() {
+    local plan=() at=0 key
+    for key in "$@"; do
+        plan+=("$key@$at")
+        at=$((at + 150))
+    done
+    e2e_tap_at "${plan[@]}"
+}
+
 # The taps of the worked example: at 0, 500, 1000, 1400, 1800, 2200 and 2600 ms.
 e2e_worked_example() {
     e2e_tap_at space@0 space@500 space@1000 space@1400 space@1800 space@2200 space@2600

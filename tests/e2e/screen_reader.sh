@@ -26,18 +26,8 @@ else
     e2e_log "Orca did not hear the window's first activation"
 fi
 
-# keys KEY...: one press of each, 150 ms apart.
-keys() {
-    local plan=() at=0 key
-    for key in "$@"; do
-        plan+=("$key@$at")
-        at=$((at + 150))
-    done
-    e2e_tap_at "${plan[@]}"
-}
-
 # Tab five times from the track bar: Help, Stay on top, Res, COPY, then the focus holder.
-keys Tab Tab Tab Tab Tab
+e2e_keys_apart Tab Tab Tab Tab Tab
 e2e_expect_spoken 10 "the focus holder says what it is for" '^Tap with Space; tempo 120\.00 BPM (push )?button'
 
 # Five taps 480 ms apart: 125 BPM over 4 of the 6 intervals, each tap's news out before the next.
@@ -66,37 +56,37 @@ fi
 
 # Where am I: the focus holder with the tempo of the last tap, not the one it had when the focus
 # arrived.
-keys KP_Enter
+e2e_keys_apart KP_Enter
 e2e_expect_spoken 10 "where am I on the focus holder" \
     "^Tap with Space; tempo $(e2e_regex_quote "$tempo") BPM (push )?button"
 
 # Flat review from the top line down: the values, not only the names.
-keys KP_Home KP_Home KP_Home KP_Home KP_Home KP_Home
-keys KP_Up KP_Page_Up KP_Page_Up KP_Page_Up KP_Page_Up
+e2e_keys_apart KP_Home KP_Home KP_Home KP_Home KP_Home KP_Home
+e2e_keys_apart KP_Up KP_Page_Up KP_Page_Up KP_Page_Up KP_Page_Up
 e2e_expect_spoken 10 "flat review of the display" 'Tempo 1[12][0-9]\.[0-9]{2} BPM'
 e2e_expect_spoken 10 "flat review of the countdown" 'Averaging window 0 of 6 intervals'
 e2e_expect_spoken 10 "flat review of the averaging count" 'Averaging 6'
 e2e_expect_spoken 10 "flat review of the beat length" 'Beat length [45][0-9]{2} ms'
 
 # Tab on to the track bar (past the web link) and tap there: 150 BPM.
-keys Tab Tab
+e2e_keys_apart Tab Tab
 e2e_expect_spoken 10 "back on the track bar" 'Averaging count slider'
 e2e_tap_at space@0 space@400 space@800 space@1200 space@1600 space@2000 space@2400
 e2e_expect_spoken 10 "the tempo after taps on the track bar, the window full, how sure it is" \
     '^1[45][0-9]\.[0-9]{2} BPM, [34][0-9]{2} ms, 6 of 6 intervals.*95'
 
 # COPY by Tab and Enter (Help, Stay on top, Res, COPY): it says what it copied.
-keys Tab Tab Tab Tab
+e2e_keys_apart Tab Tab Tab Tab
 e2e_expect_spoken 10 "on COPY" 'Copy the tempo (push )?button'
-keys Return
+e2e_keys_apart Return
 e2e_expect_spoken 10 "COPY's confirmation" '^Copied 1[45][0-9](\.[0-9]+)?\.?$'
 e2e_expect_eq "what COPY says it copied" "Copied $(e2e_clipboard)" \
     "$(e2e_orca_said | sed -n "${E2E_ORCA_SEEN}{s/\\.\$//;p;}")"
 
 # Res by Tab and Enter (the web link, the track bar, Help, Stay on top, Res): it confirms.
-keys Tab Tab Tab Tab Tab
+e2e_keys_apart Tab Tab Tab Tab Tab
 e2e_expect_spoken 10 "on Res" 'Reset the measurement (push )?button'
-keys Return
+e2e_keys_apart Return
 e2e_expect_spoken 10 "Res's confirmation" 'Measurement reset'
 
 e2e_log "everything Orca said:"

@@ -13,18 +13,8 @@ printf '[Tap]\nTapParam=6\n' >"$(dirname "$exe")/tap.ini"
 e2e_launch "$exe"
 e2e_activate
 
-# keys KEY...: one press of each, 150 ms apart.
-keys() {
-    local plan=() at=0 key
-    for key in "$@"; do
-        plan+=("$key@$at")
-        at=$((at + 150))
-    done
-    e2e_tap_at "${plan[@]}"
-}
-
 # Tab five times from the track bar: Help, Stay on top, Res, COPY, then the focus holder.
-keys Tab Tab Tab Tab Tab
+e2e_keys_apart Tab Tab Tab Tab Tab
 e2e_expect_spoken 10 "the focus holder in Russian" '^Отстукивать пробелом; темп 120,00 уд/мин'
 
 e2e_tap_at space@0 space@500 space@1000 space@1500 space@2000
@@ -32,9 +22,9 @@ e2e_expect_spoken 10 "the tempo in Russian after taps" \
     '^1[12][0-9],[0-9]{2} уд/мин, [45][0-9]{2} мс, 4 из 6 интервалов\.?$'
 
 # Res by Tab and Enter (the web link, the track bar, Help, Stay on top, Res).
-keys Tab Tab Tab Tab Tab
+e2e_keys_apart Tab Tab Tab Tab Tab
 e2e_expect_spoken 10 "on Res in Russian" 'Сбросить измерение'
-keys Return
+e2e_keys_apart Return
 e2e_expect_spoken 10 "Res's confirmation in Russian" '^Измерение сброшено\.?$'
 
 # Nothing the program added was spoken in English.
