@@ -5,10 +5,10 @@
 #include "BarMeter.h"
 #include "ErrorBox.h"
 #include "LedDisplay.h"
-#include "LiveNameButton.h"
 #include "LocaleDecimal.h"
 #include "MakerSite.h"
 #include "NoteDelays.h"
+#include "OffscreenButton.h"
 #include "OpenWebLink.h"
 #include "PushButton.h"
 #include "ReportingButton.h"
@@ -221,7 +221,7 @@ void TForm1::ShowTexts() {
     // The names read with the values, for reading the window line by line.
     Led1->setAccessibleName(tr("Tempo %1 BPM").arg(tempo));
     StaticText1->setAccessibleName(tr("Beat length %1 ms").arg(BeatMs()));
-    Button2->setLiveName(tr("Tap with Space; tempo %1 BPM").arg(tempo));
+    Button2->setAccessibleName(tr("Tap with Space; tempo %1 BPM").arg(tempo));
     ShowNoteDelays();
 }
 

@@ -7,10 +7,10 @@
 // AccessibleAnnouncer speaks the tempo after taps and what COPY and Res did. The LedDisplay
 // (tempo), BarMeter (countdown), TrackBar (averaging count), PushButton (Enter presses it; only
 // the left button focuses it), ReportingButton (a PushButton that reports every mouse button),
-// LiveNameButton (Button2, the focus holder: a PushButton whose name carries the tempo without
-// being spoken at every tap). TapClock times each tap from the input event's own stamp; IniFile
-// reads and writes tap.ini; OpenWebLink opens the maker's site; TfrmHelp is the help window that
-// Button1 shows.
+// OffscreenButton (Button2, the focus holder: a PushButton that tells screen readers it is out
+// of sight, so that its name, which carries the tempo, is read when asked but not spoken at
+// every tap). TapClock times each tap from the input event's own stamp; IniFile reads and writes
+// tap.ini; OpenWebLink opens the maker's site; TfrmHelp is the help window that Button1 shows.
 //
 // TForm1.cpp: start-up, handlers and the engine's outputs; TForm1Layout.cpp: the controls;
 // TForm1Settings.cpp: ReadIni, WriteIni and the keep-on-screen rule.
@@ -29,7 +29,7 @@ class AccessibleAnnouncer;
 class BarMeter;
 class IniFile;
 class LedDisplay;
-class LiveNameButton;
+class OffscreenButton;
 class QCheckBox;
 class QKeyEvent;
 class QLabel;
@@ -121,7 +121,7 @@ private:
     QCheckBox* cb1 = nullptr;
     ReportingButton* BitBtn1 = nullptr;
     ReportingButton* BitBtn2 = nullptr;
-    LiveNameButton* Button2 = nullptr;
+    OffscreenButton* Button2 = nullptr;
     ReportingButton* btnLink = nullptr;
     QLabel* StaticText1 = nullptr;
     TTapEngine engine_;

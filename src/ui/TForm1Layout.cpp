@@ -5,8 +5,8 @@
 #include "LedDisplay.h"
 #include "LedPalette.h"
 #include "LeftButtonFocus.h"
-#include "LiveNameButton.h"
 #include "MakerSite.h"
+#include "OffscreenButton.h"
 #include "PushButton.h"
 #include "ReportingButton.h"
 #include "TextFit.h"
@@ -110,9 +110,8 @@ void TForm1::BuildButtons() {
     SetTextColor(btnLink, QPalette::ButtonText, Maroon);
     // Holds the keyboard focus out of sight: visible and enabled, below the client area. A
     // screen reader user meets it most and hears what it is for, with the tempo (ShowTexts).
-    Button2 = Placed(new LiveNameButton(QStringLiteral("Button2"), this), "Button2", QString(),
-                     {3, 212, 75, 25});
-    Button2->setLiveName(tr("Tap with Space"));
+    Button2 = Placed(new OffscreenButton(QStringLiteral("Button2"), this), "Button2",
+                     tr("Tap with Space"), {3, 212, 75, 25});
 }
 
 void TForm1::SetTabOrder() {
