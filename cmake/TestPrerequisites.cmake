@@ -1,8 +1,10 @@
-# What the tests need beyond the build packages: Qt Test and Qt's private Gui headers (a
-# widget test switches the platform's accessibility on through them). Sets
-# RITMOVA_MISSING_FOR_TESTS to the missing ones, each with its Debian package; empty when both
-# are there. (Without the X11 development files only tapdriver and the timing tests are left
-# out, and tools/tapdriver says so: the other tests do not need them.)
+# What the tests need beyond the build packages: Qt Test and Qt's private Gui headers (the
+# widget tests that listen to accessibility updates switch the platform's accessibility on
+# through them; tests/support's test_accessibility hands them on, and nothing else looks for
+# them again). Sets RITMOVA_MISSING_FOR_TESTS to the missing ones, each with its Debian
+# package; empty when both are there. (Without the X11 development files only tapdriver and
+# the timing tests are left out, and tools/tapdriver says so: the other tests do not need them;
+# scripts/test-in-root notices a test left out in a root.)
 set(RITMOVA_MISSING_FOR_TESTS)
 
 # Qt 6.9 and later load a private module only when it is asked for by name; before, Qt6Gui

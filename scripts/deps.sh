@@ -6,16 +6,20 @@
 set -euo pipefail
 
 # librsvg2-bin renders the fixed-size icons at build time, so that every install has them;
-# libfontconfig-dev lets the start-up load the font configuration on a second core.
+# libfontconfig-dev lets the start-up load the font configuration on a second core;
+# qt6-tools-dev (CMake's Qt6LinguistTools) and qt6-l10n-tools (lupdate, lrelease) turn the
+# translations into the files built into the program.
 # orca and speech-dispatcher (its dummy module, sound through the audio plugins' libao) let the
-# end-to-end tests hear the program through the real screen reader.
-build_packages=(build-essential cmake qt6-base-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra librsvg2-bin)
+# end-to-end tests hear the program through the real screen reader; locales holds the sources
+# they make a Russian locale from.
+build_packages=(build-essential cmake qt6-base-dev qt6-tools-dev qt6-l10n-tools libfontconfig-dev
+                fonts-dejavu-core fonts-dejavu-extra librsvg2-bin)
 test_packages=(qt6-base-private-dev xvfb xauth openbox xdotool xclip wmctrl x11-utils imagemagick
                dbus at-spi2-core python3-dbus libxtst-dev libxi-dev
                clang libclang-rt-dev libbenchmark-dev
                desktop-file-utils appstream
                weston xwayland qt6-wayland xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
-               orca speech-dispatcher speech-dispatcher-audio-plugins)
+               orca speech-dispatcher speech-dispatcher-audio-plugins locales)
 # bench/run's: taptempo is the peer that the benchmarks compare with, perf profiles start-up.
 bench_packages=(taptempo linux-perf)
 
@@ -26,6 +30,8 @@ equivalents="
 build-essential          gcc-c++,make                   base-devel          gcc-c++,make
 cmake                    cmake                          cmake               cmake
 qt6-base-dev             qt6-qtbase-devel               qt6-base            qt6-base-devel
+qt6-tools-dev            qt6-qttools-devel              qt6-tools           qt6-linguist-devel
+qt6-l10n-tools           qt6-linguist                   -                   qt6-tools-linguist
 libfontconfig-dev        fontconfig-devel               fontconfig          fontconfig-devel
 fonts-dejavu-core        dejavu-sans-fonts,dejavu-serif-fonts,dejavu-sans-mono-fonts ttf-dejavu dejavu-fonts
 fonts-dejavu-extra       -                              -                   -
@@ -58,6 +64,7 @@ x11-xserver-utils        xrandr                         xorg-xrandr         xran
 orca                     orca                           orca                orca
 speech-dispatcher        speech-dispatcher              speech-dispatcher   speech-dispatcher
 speech-dispatcher-audio-plugins -                       -                   -
+locales                  glibc-locale-source            -                   glibc-i18ndata
 taptempo                 -                              -                   -
 linux-perf               perf                           perf                perf
 "

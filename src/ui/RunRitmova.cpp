@@ -4,10 +4,12 @@
 #include "RitmovaConfig.h"
 #include "TForm1.h"
 #include "TfrmHelp.h"
+#include "Translation.h"
 #include "WidgetAccessibility.h"
 #include "WindowPlatform.h"
 
 #include <QApplication>
+#include <QLocale>
 
 #include <memory>
 
@@ -48,6 +50,7 @@ int RunRitmova(int& argc, char** argv) {
     // Ties the window to its launcher and icon on desktops that match them by desktop file.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(RitmovaAppId));
     InstallWidgetAccessibility();
+    UseTranslation(QLocale());
     fonts.Finish();
     // The main window carries the taskbar button; FormCreate runs while it is built.
     TForm1 form1;

@@ -8,6 +8,7 @@
 #include "LocaleDecimal.h"
 #include "MakerSite.h"
 #include "NoteDelays.h"
+#include "OffscreenButton.h"
 #include "OpenWebLink.h"
 #include "PushButton.h"
 #include "ReportingButton.h"
@@ -129,7 +130,7 @@ void TForm1::Led1MouseDown(Qt::MouseButton, std::uint64_t timestamp) {
 void TForm1::GBar1Change() {
     engine_.SetTapParam(GBar1->position());
     Label1->setText(QString::number(engine_.TapParam()));
-    Label1->setAccessibleName(QStringLiteral("Averaging %1").arg(engine_.TapParam()));
+    Label1->setAccessibleName(tr("Averaging %1").arg(engine_.TapParam()));
     ShowCountdown();
 }
 
@@ -151,7 +152,7 @@ void TForm1::cb1Click() {
 void TForm1::BitBtn1Click() {
     Timer1Timer();
     ActivateButton2();
-    announcer_->announce(QStringLiteral("Measurement reset"));
+    announcer_->announce(tr("Measurement reset"));
 }
 
 void TForm1::BitBtn1MouseUp() {
@@ -170,7 +171,7 @@ void TForm1::BitBtn2Click() {
     const QString copied = QString::fromStdString(engine_.CopyText());
     QGuiApplication::clipboard()->setText(copied);
     ActivateButton2();
-    announcer_->announce(QStringLiteral("Copied %1").arg(copied));
+    announcer_->announce(tr("Copied %1").arg(copied));
 }
 
 void TForm1::BitBtn2MouseUp(Qt::MouseButton, Qt::MouseButtons held) {
@@ -212,16 +213,15 @@ void TForm1::Timer1Timer() {
 void TForm1::ShowTexts() {
     const QString tempo = QString::fromStdString(engine_.TempoText());
     Led1->setCaption(tempo);
-    const QString beatLength = QString::fromStdString(engine_.MsText());
-    StaticText1->setText(beatLength);
+    StaticText1->setText(QString::fromStdString(engine_.MsText()));
     // Their accessible names say what the controls are; screen readers find the values in
     // the descriptions, which the desktop's accessibility bridge passes on for any role.
     Led1->setAccessibleDescription(tempo);
-    StaticText1->setAccessibleDescription(beatLength);
+    StaticText1->setAccessibleDescription(tr("%1 ms").arg(BeatMs()));
     // The names read with the values, for reading the window line by line.
-    Led1->setAccessibleName(QStringLiteral("Tempo %1 BPM").arg(tempo));
-    StaticText1->setAccessibleName(QStringLiteral("Beat length %1").arg(beatLength));
-    Button2->setAccessibleName(QStringLiteral("Tap with Space; tempo %1 BPM").arg(tempo));
+    Led1->setAccessibleName(tr("Tempo %1 BPM").arg(tempo));
+    StaticText1->setAccessibleName(tr("Beat length %1 ms").arg(BeatMs()));
+    Button2->setAccessibleName(tr("Tap with Space; tempo %1 BPM").arg(tempo));
     ShowNoteDelays();
 }
 
@@ -234,19 +234,24 @@ void TForm1::ShowCountdown() {
     ShowReadout();
 }
 
-// "4 of 6 intervals": the intervals measured into the averaging window so far.
+// "4 of 6 intervals": the intervals measured into the averaging window so far. (The noun follows
+// the count in some languages: "из 21 интервала", "из 22 интервалов".)
 QString TForm1::CountdownWords() const {
-    return QStringLiteral("%1 of %2 intervals")
-        .arg(engine_.TapParam() - engine_.Countdown())
-        .arg(engine_.TapParam());
+    return tr("%1 of %n intervals", nullptr, engine_.TapParam())
+        .arg(engine_.TapParam() - engine_.Countdown());
+}
+
+// The beat length's whole milliseconds, for texts that name the unit in the user's language.
+QString TForm1::BeatMs() const {
+    return QString::fromStdString(engine_.MsText()).section(QLatin1Char(' '), 0, 0);
 }
 
 // The tempo as shown and the beat length, with how far the window is filled; once it is full,
 // with the readout of how sure the tempo is, which is otherwise only on the bar's tooltip.
 QString TForm1::TempoNews() const {
-    QString news = QStringLiteral("%1 BPM, %2, ")
-                       .arg(QString::fromStdString(engine_.TempoText()),
-                            QString::fromStdString(engine_.MsText()));
+    const QString news =
+        tr("%1 BPM, %2 ms").arg(QString::fromStdString(engine_.TempoText()), BeatMs()) +
+        QStringLiteral(", ");
     if (engine_.Countdown() > 0)
         return news + CountdownWords();
     return news + TapReadout(engine_.Statistics(), engine_.TapParam(), engine_.Tempo())
@@ -263,11 +268,15 @@ void TForm1::ShowReadout() {
 
 void TForm1::ShowNoteDelays() {
     QStringList lines;
-    for (const NoteDelay& delay : NoteDelays(engine_.Tempo()))
-        lines << QStringLiteral("%1  %2 ms  %3 Hz")
-                     .arg(QString::fromLatin1(delay.label))
-                     .arg(delay.ms)
-                     .arg(LocaleDecimal(delay.hz, 2));
+    //: The mark of a triplet after a note value, as in 1/8T.
+    const QString triplet = tr("T");
+    const QString format = tr("%1  %2 ms  %3 Hz");
+    for (const NoteDelay& delay : NoteDelays(engine_.Tempo())) {
+        QString label = QString::fromLatin1(delay.label);
+        if (label.endsWith(QLatin1Char('T')))
+            label.replace(label.size() - 1, 1, triplet);
+        lines << format.arg(label).arg(delay.ms).arg(LocaleDecimal(delay.hz, 2));
+    }
     StaticText1->setToolTip(lines.join(QLatin1Char('\n')));
 }
 

@@ -5,10 +5,12 @@
 // TapReadout of the engine's TapStatistics (how sure the tempo is) on meter1's tooltip. The
 // controls draw themselves; their accessible names carry the values they show, and an
 // AccessibleAnnouncer speaks the tempo after taps and what COPY and Res did. The LedDisplay
-// (tempo), BarMeter (countdown), TrackBar (averaging count), PushButton (Enter presses it; only the
-// left button focuses it), ReportingButton (a PushButton that reports every mouse button). TapClock
-// times each tap from the input event's own stamp; IniFile reads and writes tap.ini; OpenWebLink
-// opens the maker's site; TfrmHelp is the help window that Button1 shows.
+// (tempo), BarMeter (countdown), TrackBar (averaging count), PushButton (Enter presses it; only
+// the left button focuses it), ReportingButton (a PushButton that reports every mouse button),
+// OffscreenButton (Button2, the focus holder: a PushButton that tells screen readers it is out
+// of sight, so that its name, which carries the tempo, is read when asked but not spoken at
+// every tap). TapClock times each tap from the input event's own stamp; IniFile reads and writes
+// tap.ini; OpenWebLink opens the maker's site; TfrmHelp is the help window that Button1 shows.
 //
 // TForm1.cpp: start-up, handlers and the engine's outputs; TForm1Layout.cpp: the controls;
 // TForm1Settings.cpp: ReadIni, WriteIni and the keep-on-screen rule.
@@ -17,6 +19,7 @@
 #include "TapClock.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QWidget>
 
 #include <cstdint>
@@ -26,6 +29,7 @@ class AccessibleAnnouncer;
 class BarMeter;
 class IniFile;
 class LedDisplay;
+class OffscreenButton;
 class QCheckBox;
 class QKeyEvent;
 class QLabel;
@@ -42,6 +46,9 @@ struct TForm1Setup {
 };
 
 class TForm1 : public QWidget {
+    // The texts beyond the captions, in the user's language (Translation.h).
+    Q_DECLARE_TR_FUNCTIONS(TForm1)
+
 public:
     explicit TForm1(TForm1Setup setup = {});
 
@@ -93,6 +100,7 @@ private:
     void ShowReadout();
     void ShowNoteDelays();
     QString CountdownWords() const;
+    QString BeatMs() const;
     QString TempoNews() const;
     void ActivateButton2();
     void SetStayOnTop(bool onTop);
@@ -113,7 +121,7 @@ private:
     QCheckBox* cb1 = nullptr;
     ReportingButton* BitBtn1 = nullptr;
     ReportingButton* BitBtn2 = nullptr;
-    PushButton* Button2 = nullptr;
+    OffscreenButton* Button2 = nullptr;
     ReportingButton* btnLink = nullptr;
     QLabel* StaticText1 = nullptr;
     TTapEngine engine_;

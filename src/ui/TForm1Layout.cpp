@@ -6,6 +6,7 @@
 #include "LedPalette.h"
 #include "LeftButtonFocus.h"
 #include "MakerSite.h"
+#include "OffscreenButton.h"
 #include "PushButton.h"
 #include "ReportingButton.h"
 #include "TextFit.h"
@@ -56,7 +57,7 @@ void TForm1::BuildControls() {
 }
 
 void TForm1::BuildDisplays() {
-    Led1 = Placed(new LedDisplay(this), "Led1", QStringLiteral("Tempo"), {4, 4, 357, 65});
+    Led1 = Placed(new LedDisplay(this), "Led1", tr("Tempo"), {4, 4, 357, 65});
     Led1->setCaption(QStringLiteral("--- bpm"));
     Led1->setBackColor(LedGreen);
     Led1->setSegOffColor(LedGreen);
@@ -65,15 +66,14 @@ void TForm1::BuildDisplays() {
     Led1->setBorderColor(Qt::black);
     Led1->setCursor(Qt::PointingHandCursor);
 
-    meter1 =
-        Placed(new BarMeter(this), "meter1", QStringLiteral("Averaging window"), {4, 70, 356, 18});
+    meter1 = Placed(new BarMeter(this), "meter1", tr("Averaging window"), {4, 70, 356, 18});
     meter1->setBackColor(LedGreen);
     meter1->setBarColor(NearBlack);
     meter1->setFrameColor(SlateBlue);
     meter1->setTextColor(PercentGrey);
 
     StaticText1 = Placed(new QLabel(QStringLiteral("0000 ms"), this), "StaticText1",
-                         QStringLiteral("Beat length"), {3, 136, 95, 32});
+                         tr("Beat length"), {3, 136, 95, 32});
     StaticText1->setFont(WindowFont(17, true));
     StaticText1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     StaticText1->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -84,35 +84,34 @@ void TForm1::BuildDisplays() {
 }
 
 void TForm1::BuildAveragingControls() {
-    GBar1 =
-        Placed(new TrackBar(this), "GBar1", QStringLiteral("Averaging count"), {3, 94, 357, 35});
+    GBar1 = Placed(new TrackBar(this), "GBar1", tr("Averaging count"), {3, 94, 357, 35});
     GBar1->setRange(TTapEngine::MinTapParam, TTapEngine::MaxTapParam);
-    Label2 = Placed(new QLabel(QStringLiteral("averaging="), this), "Label2",
-                    QStringLiteral("Averaging"), {104, 135, 56, 13});
-    Label1 = Placed(new QLabel(QStringLiteral("4"), this), "Label1", QStringLiteral("Averaging 4"),
+    Label2 = Placed(new QLabel(QStringLiteral("averaging="), this), "Label2", tr("Averaging"),
+                    {104, 135, 56, 13});
+    Label1 = Placed(new QLabel(QStringLiteral("4"), this), "Label1", tr("Averaging %1").arg(4),
                     {166, 135, 21, 13});
-    cb1 = Placed(new QCheckBox(QStringLiteral("Stay On Top"), this), "cb1",
-                 QStringLiteral("Stay on top"), {106, 151, 81, 17});
+    cb1 = Placed(new QCheckBox(QStringLiteral("Stay On Top"), this), "cb1", tr("Stay on top"),
+                 {106, 151, 81, 17});
     cb1->setChecked(true);
     TakeFocusFromTheLeftButtonOnly(cb1);
 }
 
 void TForm1::BuildButtons() {
     BitBtn2 = Placed(new ReportingButton(QStringLiteral("COPY"), this), "BitBtn2",
-                     QStringLiteral("Copy the tempo"), {189, 135, 75, 33});
+                     tr("Copy the tempo"), {189, 135, 75, 33});
     BitBtn1 = Placed(new ReportingButton(QStringLiteral("Res"), this), "BitBtn1",
-                     QStringLiteral("Reset the measurement"), {274, 135, 40, 33});
+                     tr("Reset the measurement"), {274, 135, 40, 33});
     SetTextColor(BitBtn1, QPalette::ButtonText, Qt::red);
-    Button1 = Placed(new PushButton(QStringLiteral("Help"), this), "Button1",
-                     QStringLiteral("Help"), {320, 135, 41, 33});
+    Button1 = Placed(new PushButton(QStringLiteral("Help"), this), "Button1", tr("Help"),
+                     {320, 135, 41, 33});
     btnLink = Placed(new ReportingButton(MakerSiteAddress().toUpper(), this), "btnLink",
-                     QStringLiteral("Open the maker's web site"), {3, 174, 357, 22});
+                     tr("Open the maker's web site"), {3, 174, 357, 22});
     btnLink->setFont(WindowFont(11, true));
     SetTextColor(btnLink, QPalette::ButtonText, Maroon);
     // Holds the keyboard focus out of sight: visible and enabled, below the client area. A
     // screen reader user meets it most and hears what it is for, with the tempo (ShowTexts).
-    Button2 = Placed(new PushButton(QStringLiteral("Button2"), this), "Button2",
-                     QStringLiteral("Tap with Space"), {3, 212, 75, 25});
+    Button2 = Placed(new OffscreenButton(QStringLiteral("Button2"), this), "Button2",
+                     tr("Tap with Space"), {3, 212, 75, 25});
 }
 
 void TForm1::SetTabOrder() {

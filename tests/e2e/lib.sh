@@ -257,6 +257,17 @@ e2e_tap_at() {
     "$E2E_TAPDRIVER" "$@" >>"$E2E_TMP/tapdriver.log" || e2e_fail "tapdriver $* failed"
 }
 
+# e2e_keys_apart KEY...: one press of each KEY, 150 ms apart, through tapdriver: a pace that a
+# screen reader follows key by key.
+e2e_keys_apart() {
+    local plan=() at=0 key
+    for key in "$@"; do
+        plan+=("$key@$at")
+        at=$((at + 150))
+    done
+    e2e_tap_at "${plan[@]}"
+}
+
 # The taps of the worked example: at 0, 500, 1000, 1400, 1800, 2200 and 2600 ms.
 e2e_worked_example() {
     e2e_tap_at space@0 space@500 space@1000 space@1400 space@1800 space@2200 space@2600
@@ -705,3 +716,23 @@ e2e_expect_spoken() {
     e2e_log "ok: $what: Orca said '${line#*:}'"
 }
 e2e_spoken_since() { e2e_orca_said | tail -n +$(($1 + 1)) | grep -qE -- "$2"; }
+
+# e2e_use_locale NAME (ru_RU.UTF-8): everything started after this runs in that locale, as for a
+# user of that language: the program, and Orca with its own words and voice. The locale is made
+# from glibc's sources (Debian: locales) into the test's folder, so the system needs none
+# generated and keeps its own. Skips when the sources are missing.
+e2e_use_locale() {
+    local name=$1
+    e2e_require localedef
+    export LOCPATH="$E2E_TMP/locales"
+    mkdir -p "$LOCPATH"
+    # Warnings (exit status 1) still leave a usable locale; anything worse leaves none.
+    localedef -i "${name%%.*}" -f "${name#*.}" "$LOCPATH/$name" >"$E2E_TMP/localedef.log" 2>&1 || true
+    if [ ! -e "$LOCPATH/$name/LC_CTYPE" ]; then
+        cat "$E2E_TMP/localedef.log" >&2
+        e2e_log "SKIP: the locale $name could not be made (Debian: locales)"
+        exit "$E2E_SKIP"
+    fi
+    unset LC_ALL LANGUAGE
+    export LANG=$name
+}

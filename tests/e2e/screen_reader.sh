@@ -6,6 +6,7 @@
 # Res must confirm what they did, and the countdown must speak in intervals, not percent.
 # Orca's desktop layout: KP_7 / KP_8 / KP_9 (KP_Home, KP_Up, KP_Page_Up without Num Lock) read
 # the previous / current / next line of the window, KP_Enter is "where am I".
+# Each tap is heard once. (The same in Russian: screen_reader_russian.sh.)
 # Usage: screen_reader.sh PATH-OF-RITMOVA
 source "$(dirname "$0")/lib.sh"
 
@@ -25,62 +26,67 @@ else
     e2e_log "Orca did not hear the window's first activation"
 fi
 
-# keys KEY...: one press of each, 150 ms apart.
-keys() {
-    local plan=() at=0 key
-    for key in "$@"; do
-        plan+=("$key@$at")
-        at=$((at + 150))
-    done
-    e2e_tap_at "${plan[@]}"
-}
-
 # Tab five times from the track bar: Help, Stay on top, Res, COPY, then the focus holder.
-keys Tab Tab Tab Tab Tab
+e2e_keys_apart Tab Tab Tab Tab Tab
 e2e_expect_spoken 10 "the focus holder says what it is for" '^Tap with Space; tempo 120\.00 BPM (push )?button'
 
-# Five taps 500 ms apart: 120 BPM over 4 of the 6 intervals.
-e2e_tap_at space@0 space@500 space@1000 space@1500 space@2000
+# Five taps 480 ms apart: 125 BPM over 4 of the 6 intervals, each tap's news out before the next.
+before_taps=$(e2e_orca_said | wc -l)
+e2e_tap_at space@0 space@480 space@960 space@1440 space@1920
 # The taps land close to their plan on a busy machine too: some 110 to 129 BPM.
 e2e_expect_spoken 10 "the tempo and the countdown after taps on the focus holder" \
     '^1[12][0-9]\.[0-9]{2} BPM, [45][0-9]{2} ms, 4 of 6 intervals\.?$'
+tempo=$(e2e_orca_said | sed -n "${E2E_ORCA_SEEN}s/ BPM.*//p")
+# Each tap is heard once, as its news: the focus holder's name, which carries the tempo too, is
+# not spoken at the taps (Orca 48 would speak a changed name of the focused button).
+tempo_said=$(e2e_orca_said | tail -n +$((before_taps + 1)) | grep -E '[0-9]\.[0-9]{2} BPM' || true)
+e2e_log "what Orca said of the tempo while tapping:"
+sed 's/^/    /' <<<"$tempo_said" >&2
+if grep -vE '^1[0-9]{2}\.[0-9]{2} BPM, [0-9]+ ms, [1-4] of 6 intervals\.?$' <<<"$tempo_said"; then
+    e2e_fail "the tempo was said otherwise than as the news of a tap (see above)"
+fi
+if [ -n "$(grep -oE '[1-4] of 6' <<<"$tempo_said" | sort | uniq -d)" ]; then
+    e2e_fail "a tap was heard more than once (see above)"
+fi
 # What Orca says about the countdown bar, from the first tap on, is never a percentage. (The
 # track bar's position may be read as one: newer Orca adds it to the slider's name.)
 if e2e_orca_said | grep -nE '[0-9]+ percent' | grep -v 'slider'; then
     e2e_fail "Orca read a percentage (see above)"
 fi
 
-# Where am I: the focus holder with the tempo.
-keys KP_Enter
-e2e_expect_spoken 10 "where am I on the focus holder" '^Tap with Space; tempo 1[12][0-9]\.[0-9]{2} BPM (push )?button'
+# Where am I: the focus holder with the tempo of the last tap, not the one it had when the focus
+# arrived.
+e2e_keys_apart KP_Enter
+e2e_expect_spoken 10 "where am I on the focus holder" \
+    "^Tap with Space; tempo $(e2e_regex_quote "$tempo") BPM (push )?button"
 
 # Flat review from the top line down: the values, not only the names.
-keys KP_Home KP_Home KP_Home KP_Home KP_Home KP_Home
-keys KP_Up KP_Page_Up KP_Page_Up KP_Page_Up KP_Page_Up
+e2e_keys_apart KP_Home KP_Home KP_Home KP_Home KP_Home KP_Home
+e2e_keys_apart KP_Up KP_Page_Up KP_Page_Up KP_Page_Up KP_Page_Up
 e2e_expect_spoken 10 "flat review of the display" 'Tempo 1[12][0-9]\.[0-9]{2} BPM'
 e2e_expect_spoken 10 "flat review of the countdown" 'Averaging window 0 of 6 intervals'
 e2e_expect_spoken 10 "flat review of the averaging count" 'Averaging 6'
 e2e_expect_spoken 10 "flat review of the beat length" 'Beat length [45][0-9]{2} ms'
 
 # Tab on to the track bar (past the web link) and tap there: 150 BPM.
-keys Tab Tab
+e2e_keys_apart Tab Tab
 e2e_expect_spoken 10 "back on the track bar" 'Averaging count slider'
 e2e_tap_at space@0 space@400 space@800 space@1200 space@1600 space@2000 space@2400
 e2e_expect_spoken 10 "the tempo after taps on the track bar, the window full, how sure it is" \
     '^1[45][0-9]\.[0-9]{2} BPM, [34][0-9]{2} ms, 6 of 6 intervals.*95'
 
 # COPY by Tab and Enter (Help, Stay on top, Res, COPY): it says what it copied.
-keys Tab Tab Tab Tab
+e2e_keys_apart Tab Tab Tab Tab
 e2e_expect_spoken 10 "on COPY" 'Copy the tempo (push )?button'
-keys Return
+e2e_keys_apart Return
 e2e_expect_spoken 10 "COPY's confirmation" '^Copied 1[45][0-9](\.[0-9]+)?\.?$'
 e2e_expect_eq "what COPY says it copied" "Copied $(e2e_clipboard)" \
     "$(e2e_orca_said | sed -n "${E2E_ORCA_SEEN}{s/\\.\$//;p;}")"
 
 # Res by Tab and Enter (the web link, the track bar, Help, Stay on top, Res): it confirms.
-keys Tab Tab Tab Tab Tab
+e2e_keys_apart Tab Tab Tab Tab Tab
 e2e_expect_spoken 10 "on Res" 'Reset the measurement (push )?button'
-keys Return
+e2e_keys_apart Return
 e2e_expect_spoken 10 "Res's confirmation" 'Measurement reset'
 
 e2e_log "everything Orca said:"

@@ -77,7 +77,7 @@ no_shell_error() {
     fi
 }
 
-dnf_build="install -y gcc-c++ make qt6-qtbase-devel fontconfig-devel dejavu-sans-fonts dejavu-serif-fonts dejavu-sans-mono-fonts librsvg2-tools"
+dnf_build="install -y gcc-c++ make qt6-qtbase-devel qt6-qttools-devel qt6-linguist fontconfig-devel dejavu-sans-fonts dejavu-serif-fonts dejavu-sans-mono-fonts librsvg2-tools"
 
 # No package manager the script knows: a clear message, what to install, a non-zero exit.
 new_case none
@@ -111,7 +111,7 @@ echo base-devel >"$case_dir/installed.txt"
 run_deps
 no_shell_error "arch"
 expect_eq "arch: exit status" 0 "$status"
-expect_eq "arch: pacman call" "pacman -S --needed --noconfirm cmake qt6-base fontconfig ttf-dejavu librsvg" "$calls"
+expect_eq "arch: pacman call" "pacman -S --needed --noconfirm cmake qt6-base qt6-tools fontconfig ttf-dejavu librsvg" "$calls"
 
 # openSUSE, with the test packages: the packages that openSUSE covers otherwise ("-") are left
 # out, and the names of a row with several come one by one.
@@ -119,7 +119,7 @@ new_case opensuse zypper rpm
 run_deps test
 no_shell_error "opensuse"
 expect_eq "opensuse: exit status" 0 "$status"
-expect_eq "opensuse: zypper call" "zypper --non-interactive install --no-recommends gcc-c++ make cmake qt6-base-devel fontconfig-devel dejavu-fonts rsvg-convert qt6-base-private-devel xorg-x11-server-Xvfb xauth openbox xdotool xclip wmctrl xdpyinfo xev xprop xwininfo ImageMagick dbus-1 at-spi2-core python3-dbus-python libXtst-devel libXi-devel clang benchmark-devel desktop-file-utils AppStream weston xwayland qt6-wayland xorg-x11-server xf86-video-dummy xrandr orca speech-dispatcher" "$calls"
+expect_eq "opensuse: zypper call" "zypper --non-interactive install --no-recommends gcc-c++ make cmake qt6-base-devel qt6-linguist-devel qt6-tools-linguist fontconfig-devel dejavu-fonts rsvg-convert qt6-base-private-devel xorg-x11-server-Xvfb xauth openbox xdotool xclip wmctrl xdpyinfo xev xprop xwininfo ImageMagick dbus-1 at-spi2-core python3-dbus-python libXtst-devel libXi-devel clang benchmark-devel desktop-file-utils AppStream weston xwayland qt6-wayland xorg-x11-server xf86-video-dummy xrandr orca speech-dispatcher glibc-i18ndata" "$calls"
 
 # Every package of every list has a whole row in the table.
 for tool in dnf pacman zypper; do
@@ -162,8 +162,8 @@ expect_eq "unknown: dnf call" "dnf $dnf_build" "$calls"
 
 # Debian as before: only the missing packages, after an update; apt first where dnf is there too.
 new_case debian dpkg-query apt-get dnf
-printf '%s\n' build-essential qt6-base-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra \
-    librsvg2-bin >"$case_dir/installed.txt"
+printf '%s\n' build-essential qt6-base-dev qt6-tools-dev qt6-l10n-tools libfontconfig-dev \
+    fonts-dejavu-core fonts-dejavu-extra librsvg2-bin >"$case_dir/installed.txt"
 run_deps
 no_shell_error "debian"
 expect_eq "debian: exit status" 0 "$status"

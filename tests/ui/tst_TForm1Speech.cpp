@@ -23,6 +23,7 @@ private Q_SLOTS:
     void namesCarryTheValues_data();
     void namesCarryTheValues();
     void countdownIsReadInIntervals();
+    void onlyTheFocusHolderIsOutOfSight();
     void tempoIsSpokenAfterTaps_data();
     void tempoIsSpokenAfterTaps();
     void fullWindowSpeaksHowSureTheTempoIs();
@@ -107,6 +108,20 @@ void TestTForm1Speech::countdownIsReadInIntervals() {
     QCOMPARE(iface->text(QAccessible::Value), QStringLiteral("1 of 6 intervals"));
     QVERIFY(!iface->valueInterface());
     QVERIFY(!iface->text(QAccessible::Name).contains(QLatin1Char('%')));
+}
+
+// Screen readers do not speak the name changes of a control out of sight: the focus holder's
+// name follows the tempo at every tap for "where am I", while the tap is heard as its news.
+void TestTForm1Speech::onlyTheFocusHolderIsOutOfSight() {
+    FormFixture fixture;
+    QVERIFY(fixture.showActive());
+    for (const char* control : {"Led1", "meter1", "GBar1", "Label1", "Label2", "StaticText1", "cb1",
+                                "BitBtn2", "BitBtn1", "Button1", "btnLink", "Button2"}) {
+        const QAccessible::State state =
+            QAccessible::queryAccessibleInterface(fixture.child<QWidget>(control))->state();
+        QCOMPARE(bool(state.offscreen), qstrcmp(control, "Button2") == 0);
+        QVERIFY(!state.invisible);
+    }
 }
 
 void TestTForm1Speech::tempoIsSpokenAfterTaps_data() {

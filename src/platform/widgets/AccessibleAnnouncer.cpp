@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QTimer>
 #include <QWidget>
 
@@ -36,7 +37,7 @@ QWidget* NewBoard(QWidget* window) {
     Q_UNUSED(installed);
     auto* status = new QWidget(window);
     status->setObjectName(StatusName);
-    status->setAccessibleName(QStringLiteral("News"));
+    status->setAccessibleName(QCoreApplication::translate("AccessibleAnnouncer", "News"));
     status->setGeometry(0, -100, 1, 1);
     auto* board = new QWidget(status);
     board->setObjectName(BoardName);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <exception>
@@ -27,7 +28,7 @@ template <typename Body> bool RunGuarded(QWidget* parent, Body&& body) {
     } catch (const std::exception& error) {
         ShowErrorBox(parent, QString::fromUtf8(error.what()));
     } catch (...) {
-        ShowErrorBox(parent, QStringLiteral("Unknown error"));
+        ShowErrorBox(parent, QCoreApplication::translate("ErrorBox", "Unknown error"));
     }
     return false;
 }

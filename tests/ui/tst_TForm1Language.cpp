@@ -1,0 +1,268 @@
+// The texts the window adds to its captions (accessible names and descriptions, tooltips, the
+// readout, the spoken news) in the user's language, from the translations built into the
+// program; the captions and the help text the same in every language.
+#include "FormFixture.h"
+
+#include "LedDisplay.h"
+#include "NewsListener.h"
+#include "TfrmHelp.h"
+#include "Translation.h"
+#include "WidgetAccessibility.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QScopeGuard>
+
+#include <algorithm>
+
+class TestTForm1Language : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void languageFollowsTheLocale_data();
+    void languageFollowsTheLocale();
+    void everyAddedTextIsInTheLanguage_data();
+    void everyAddedTextIsInTheLanguage();
+    void russianNewsAndNames();
+    void russianCountsInflect_data();
+    void russianCountsInflect();
+    void captionsAndHelpTextStayInEveryLanguage();
+};
+
+namespace {
+
+const QLocale English(QLocale::English, QLocale::UnitedStates);
+const QLocale Russian(QLocale::Russian, QLocale::Russia);
+
+// The locale as the program meets it, for the numbers and for the translation.
+auto Use(const QLocale& locale) {
+    QLocale::setDefault(locale);
+    UseTranslation(locale);
+    return qScopeGuard([] {
+        QLocale::setDefault(English);
+        UseTranslation(English);
+    });
+}
+
+// A window with its own tap.ini, driven by a script of words: a number taps Space that many ms
+// after the start, "res" and "copy" click Res and COPY.
+struct Scene {
+    QByteArray ini;
+    QString script;
+};
+
+// Everything the window gives of itself beyond its captions, as a screen reader or a tooltip
+// gives it, one line each ("Label1 name: Averaging 6"), and what it announced on the way.
+QStringList AddedTexts(const Scene& scene) {
+    FormFixture fixture(scene.ini);
+    if (!fixture.showActive())
+        return {QStringLiteral("the window did not become active")};
+    NewsListener listener;
+    for (const QString& word : scene.script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (word == QLatin1String("res"))
+            QTest::mouseClick(fixture.child<QWidget>("BitBtn1"), Qt::LeftButton);
+        else if (word == QLatin1String("copy"))
+            QTest::mouseClick(fixture.child<QWidget>("BitBtn2"), Qt::LeftButton);
+        else
+            fixture.tapSpaceAt(word.toDouble());
+        QTest::qWait(250); // the announcer gathers news for a moment
+    }
+    QStringList texts;
+    for (const QString& news : NewsListener::heard())
+        texts << QStringLiteral("news: ") + news;
+    const std::pair<QAccessible::Text, const char*> kinds[] = {
+        {QAccessible::Name, "name"},
+        {QAccessible::Description, "description"},
+        {QAccessible::Value, "value"}};
+    for (QWidget* control : fixture.form->findChildren<QWidget*>()) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control);
+        for (const auto& [kind, word] : kinds) {
+            for (const QString& line :
+                 iface->text(kind).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                texts << QStringLiteral("%1 %2: %3")
+                             .arg(control->objectName(), QLatin1String(word), line);
+        }
+        for (const QString& line : control->toolTip().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            texts << QStringLiteral("%1 tooltip: %2").arg(control->objectName(), line);
+    }
+    return texts;
+}
+
+// The states that show every kind of line: the start, a short window, a range open at the fast
+// end, a range with taps that drift, a sequence ended by Res, COPY.
+const Scene Scenes[] = {
+    {{}, QString()},
+    {{}, QStringLiteral("0 400 800")},
+    {"[Tap]\nTapParam=2\n", QStringLiteral("0 100 1100")},
+    {"[Tap]\nTapParam=8\n", QStringLiteral("0 500 1006 1517 2036 2560 3090 3617 4138")},
+    {"[Tap]\nTapParam=4\n", QStringLiteral("0 500 1000 1510 2000 res copy")},
+};
+
+} // namespace
+
+void TestTForm1Language::initTestCase() {
+    InstallWidgetAccessibility();
+    QLocale::setDefault(English);
+}
+
+void TestTForm1Language::languageFollowsTheLocale_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("tempo");
+
+    QTest::newRow("Russian, Russia") << Russian << "Темп";
+    QTest::newRow("Russian, Ukraine") << QLocale(QLocale::Russian, QLocale::Ukraine) << "Темп";
+    QTest::newRow("English, United States") << English << "Tempo";
+    QTest::newRow("English, United Kingdom")
+        << QLocale(QLocale::English, QLocale::UnitedKingdom) << "Tempo";
+    QTest::newRow("German: English") << QLocale(QLocale::German, QLocale::Germany) << "Tempo";
+    QTest::newRow("C: English") << QLocale::c() << "Tempo";
+}
+
+// Russian for Russian, English for every other language; and back again.
+void TestTForm1Language::languageFollowsTheLocale() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, tempo);
+
+    UseTranslation(Russian);
+    UseTranslation(locale);
+    const auto restore = qScopeGuard([] { UseTranslation(English); });
+    QCOMPARE(QCoreApplication::translate("TForm1", "Tempo"), tempo);
+}
+
+void TestTForm1Language::everyAddedTextIsInTheLanguage_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("foreign"); // letters that must not appear
+
+    QTest::newRow("English") << English << "\\p{Cyrillic}";
+    QTest::newRow("Russian") << Russian << "[A-Za-z]";
+}
+
+// A text that lupdate was not given, or that the translation lacks, stays English and is
+// caught here; so is a Russian text that leaks into English.
+void TestTForm1Language::everyAddedTextIsInTheLanguage() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, foreign);
+
+    const auto restore = Use(locale);
+    const QRegularExpression foreignLetter(foreign);
+    QStringList all;
+    for (const Scene& scene : Scenes)
+        all << AddedTexts(scene);
+    for (const QString& text : all) {
+        const QString said = text.section(QStringLiteral(": "), 1);
+        QVERIFY2(!foreignLetter.match(said).hasMatch(), qPrintable(text));
+    }
+    // Every kind of text was met: the names, the news and each line of the readout.
+    const QString english[] = {"news: ",
+                               "Button2 name: Tap with Space; tempo",
+                               "meter1 name: Averaging window",
+                               "tap on for an estimate",
+                               "beat above",
+                               "beat between",
+                               "the taps may drift",
+                               "taps off the beat by",
+                               "sequence ended",
+                               "news: Copied",
+                               "news: Measurement reset",
+                               "StaticText1 tooltip: 1/8T "};
+    const QString russian[] = {"news: ",
+                               "Button2 name: Отстукивать пробелом; темп",
+                               "meter1 name: Окно усреднения",
+                               "нажимайте дальше",
+                               "темп выше",
+                               "темп от",
+                               "темп нажатий может плыть",
+                               "нажатия отклоняются от доли на",
+                               "серия окончена",
+                               "news: Скопировано:",
+                               "news: Измерение сброшено",
+                               "StaticText1 tooltip: 1/8т "};
+    for (const QString& kind : locale == Russian ? russian : english) {
+        const bool met = std::any_of(all.begin(), all.end(),
+                                     [&](const QString& text) { return text.contains(kind); });
+        QVERIFY2(met, qPrintable(QStringLiteral("no text with \"%1\" in:\n").arg(kind) +
+                                 all.join(QLatin1Char('\n'))));
+    }
+}
+
+void TestTForm1Language::russianNewsAndNames() {
+    const auto restore = Use(Russian);
+    const QStringList texts = AddedTexts({{}, QStringLiteral("0 400 800 1200 1600 2000 2400")});
+    for (const char* expected :
+         {"news: 150,00 уд/мин, 400 мс, 5 из 6 интервалов",
+          "news: 150,00 уд/мин, 400 мс, измерено интервалов: 6 из 6, темп от 150,00 до 150,00 "
+          "уд/мин (95 %), нажатия отклоняются от доли на 0,0 мс",
+          "Led1 name: Темп 150,00 уд/мин", "Led1 description: 150,00",
+          "StaticText1 name: Длительность доли 400 мс", "StaticText1 description: 400 мс",
+          "StaticText1 tooltip: 1/4.  600 мс  1,67 Гц", "GBar1 name: Число интервалов усреднения",
+          "Label1 name: Усреднение: 6", "cb1 name: Поверх всех окон",
+          "BitBtn2 name: Копировать темп", "BitBtn1 name: Сбросить измерение",
+          "Button1 name: Справка", "btnLink name: Открыть сайт автора",
+          "Button2 name: Отстукивать пробелом; темп 150,00 уд/мин",
+          "meter1 description: нажатия отклоняются от доли на 0,0 мс"}) {
+        const QString line = QString::fromUtf8(expected);
+        const bool met = std::any_of(texts.begin(), texts.end(),
+                                     [&](const QString& text) { return text.startsWith(line); });
+        QVERIFY2(met, qPrintable(line + QStringLiteral("\nnot in:\n") + texts.join(u'\n')));
+    }
+}
+
+void TestTForm1Language::russianCountsInflect_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("6") << 6 << "Окно усреднения 0 из 6 интервалов";
+    QTest::newRow("21") << 21 << "Окно усреднения 0 из 21 интервала";
+    QTest::newRow("22") << 22 << "Окно усреднения 0 из 22 интервалов";
+    QTest::newRow("41") << 41 << "Окно усреднения 0 из 41 интервала";
+}
+
+// "из 21 интервала" but "из 22 интервалов": the countdown bar's words take the noun's form
+// from the count.
+void TestTForm1Language::russianCountsInflect() {
+    QFETCH(int, count);
+    QFETCH(QString, name);
+
+    const auto restore = Use(Russian);
+    FormFixture fixture(QStringLiteral("[Tap]\nTapParam=%1\n").arg(count).toLatin1());
+    QCOMPARE(QAccessible::queryAccessibleInterface(fixture.child<QWidget>("meter1"))
+                 ->text(QAccessible::Name),
+             name);
+}
+
+// The captions, the title and the help text are the program's own words in every language;
+// only the decimal separator of the tempo follows the locale.
+void TestTForm1Language::captionsAndHelpTextStayInEveryLanguage() {
+    const auto shown = [](const QLocale& locale) {
+        const auto restore = Use(locale);
+        FormFixture fixture;
+        auto* help = new TfrmHelp(fixture.form.get());
+        help->ShowHelp();
+        QStringList captions{fixture.form->windowTitle(), help->windowTitle()};
+        for (QLabel* label : fixture.form->findChildren<QLabel*>())
+            captions << label->objectName() + u' ' + label->text();
+        for (QAbstractButton* button : fixture.form->findChildren<QAbstractButton*>())
+            captions << button->objectName() + u' ' + button->text();
+        captions << help->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->toPlainText();
+        captions << fixture.child<LedDisplay>("Led1")->caption();
+        return captions;
+    };
+    QStringList english = shown(English);
+    const QStringList russian = shown(Russian);
+    QCOMPARE(english.takeLast(), QStringLiteral("120.00"));
+    QCOMPARE(russian.last(), QStringLiteral("120,00"));
+    QCOMPARE(russian.mid(0, russian.size() - 1), english);
+    QVERIFY(english.contains(QStringLiteral("BitBtn2 COPY")));
+    QVERIFY(english.contains(QStringLiteral("cb1 Stay On Top")));
+    QVERIFY(english.contains(QStringLiteral("Orvex Ritmova free V1.0")));
+    QVERIFY(english.contains(TfrmHelp::HelpText()));
+}
+
+QTEST_MAIN(TestTForm1Language)
+#include "tst_TForm1Language.moc"
