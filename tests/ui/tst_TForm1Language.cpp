@@ -5,6 +5,8 @@
 
 #include "LedDisplay.h"
 #include "NewsListener.h"
+#include "TTapEngine.h"
+#include "TapReadout.h"
 #include "TfrmHelp.h"
 #include "Translation.h"
 #include "WidgetAccessibility.h"
@@ -29,6 +31,8 @@ private Q_SLOTS:
     void languageFollowsTheLocale();
     void everyAddedTextIsInTheLanguage_data();
     void everyAddedTextIsInTheLanguage();
+    void shownTempoLinesAreInTheLanguage_data();
+    void shownTempoLinesAreInTheLanguage();
     void russianNewsAndNames();
     void russianCountsInflect_data();
     void russianCountsInflect();
@@ -191,12 +195,45 @@ void TestTForm1Language::everyAddedTextIsInTheLanguage() {
     }
 }
 
+void TestTForm1Language::shownTempoLinesAreInTheLanguage_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("filling");
+    QTest::addColumn<QString>("full");
+
+    QTest::newRow("English") << English
+                             << "the shown tempo still counts the first interval several times"
+                             << "the shown tempo is the plain mean of the intervals, the range "
+                                "weighs every tap";
+    QTest::newRow("Russian")
+        << Russian << "показанный темп всё ещё учитывает первый интервал несколько раз"
+        << "показанный темп — простое среднее интервалов, а диапазон учитывает каждый удар";
+}
+
+// The words for a shown tempo outside the range take many taps to reach in a window, so the
+// readout is asked directly: while the window fills and once it is full.
+void TestTForm1Language::shownTempoLinesAreInTheLanguage() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, filling);
+    QFETCH(QString, full);
+
+    const auto restore = Use(locale);
+    TTapEngine engine([] { return std::string("."); });
+    engine.SetTapParam(4);
+    for (int at : {0, 500, 1000, 1510, 2000})
+        engine.TapAt(TimeOfDayFromMs(at));
+    const auto lines = [&](int count) {
+        return TapReadout(engine.Statistics(), count, 130.0).split(QLatin1Char('\n'));
+    };
+    QVERIFY2(lines(6).contains(filling), qPrintable(lines(6).join(u'\n')));
+    QVERIFY2(lines(4).contains(full), qPrintable(lines(4).join(u'\n')));
+}
+
 void TestTForm1Language::russianNewsAndNames() {
     const auto restore = Use(Russian);
     const QStringList texts = AddedTexts({{}, QStringLiteral("0 400 800 1200 1600 2000 2400")});
     for (const char* expected :
          {"news: 150,00 уд/мин, 400 мс, 5 из 6 интервалов",
-          "news: 150,00 уд/мин, 400 мс, измерено интервалов: 6 из 6, темп от 150,00 до 150,00 "
+          "news: 150,00 уд/мин, 400 мс, измерено интервалов: 6 из 6, темп от 148,06 до 150,06 "
           "уд/мин (95 %), нажатия отклоняются от доли на 0,0 мс",
           "Led1 name: Темп 150,00 уд/мин", "Led1 description: 150,00",
           "StaticText1 name: Длительность доли 400 мс", "StaticText1 description: 400 мс",

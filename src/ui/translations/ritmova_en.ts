@@ -113,14 +113,6 @@
 <context>
     <name>TapReadout</name>
     <message>
-        <source>beat above %1 BPM%2</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>beat between %1 and %2 BPM%3</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>%1 of %2 intervals measured</source>
         <translation type="unfinished"></translation>
     </message>
@@ -138,6 +130,22 @@
     </message>
     <message>
         <source>sequence ended: the next interval starts a new one</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>beat above %1 BPM (95 %)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>beat between %1 and %2 BPM (95 %)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the shown tempo still counts the first interval several times</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the shown tempo is the plain mean of the intervals, the range weighs every tap</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

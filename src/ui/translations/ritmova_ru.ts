@@ -114,14 +114,6 @@
 <context>
     <name>TapReadout</name>
     <message>
-        <source>beat above %1 BPM%2</source>
-        <translation>темп выше %1 уд/мин%2</translation>
-    </message>
-    <message>
-        <source>beat between %1 and %2 BPM%3</source>
-        <translation>темп от %1 до %2 уд/мин%3</translation>
-    </message>
-    <message>
         <source>%1 of %2 intervals measured</source>
         <translation>измерено интервалов: %1 из %2</translation>
     </message>
@@ -140,6 +132,22 @@
     <message>
         <source>sequence ended: the next interval starts a new one</source>
         <translation>серия окончена: следующий интервал начнёт новую</translation>
+    </message>
+    <message>
+        <source>beat above %1 BPM (95 %)</source>
+        <translation>темп выше %1 уд/мин (95 %)</translation>
+    </message>
+    <message>
+        <source>beat between %1 and %2 BPM (95 %)</source>
+        <translation>темп от %1 до %2 уд/мин (95 %)</translation>
+    </message>
+    <message>
+        <source>the shown tempo still counts the first interval several times</source>
+        <translation>показанный темп всё ещё учитывает первый интервал несколько раз</translation>
+    </message>
+    <message>
+        <source>the shown tempo is the plain mean of the intervals, the range weighs every tap</source>
+        <translation>показанный темп — простое среднее интервалов, а диапазон учитывает каждый удар</translation>
     </message>
 </context>
 </TS>
