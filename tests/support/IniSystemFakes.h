@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IniSystem.h"
+#include "IniSystemPosix.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,8 +1,6 @@
-#include "IniFile.h"
-
-#include "IniInteger.h"
+// The INI file's system layer on Linux and other POSIX systems.
+#include "IniSystemPosix.h"
 #include "IniSystem.h"
-#include "IniText.h"
 #include "ProcessUmask.h"
 
 #include <cerrno>
@@ -52,7 +50,7 @@ private:
 
 // The whole content of a regular file, or nothing when it cannot be read. O_NONBLOCK keeps a
 // FIFO under the name from blocking the open; anything but a regular file is refused.
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+std::optional<std::string> ReadRegularFile(const std::string& path) {
     const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat status {};
     if (file.Get() < 0 || ::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) {
@@ -137,7 +135,7 @@ std::optional<Present> CurrentContent(const std::string& target) {
     if (!S_ISREG(status.st_mode) || !writable) {
         return std::nullopt;
     }
-    auto text = ReadWholeFile(target);
+    auto text = ReadRegularFile(target);
     if (!text) {
         return std::nullopt;
     }
@@ -271,38 +269,28 @@ bool Save(const std::string& target, const std::string& text, const Present& pre
 
 } // namespace
 
-IniFileError::IniFileError(const std::string& path, const std::string& reason)
-    : std::runtime_error("Unable to write to " + path + (reason.empty() ? "" : ": " + reason)) {}
+namespace ini {
 
-IniFile::IniFile(std::string path) : path_(std::move(path)) {}
-
-IniFile IniFile::Unplaced(std::string name, std::string reason) {
-    IniFile file(std::move(name));
-    file.unplacedReason_ = std::move(reason);
-    return file;
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+    return ReadRegularFile(path);
 }
 
-std::int32_t IniFile::ReadInteger(std::string_view section, std::string_view key,
-                                  std::int32_t fallback) const {
-    if (!unplacedReason_.empty()) {
-        return fallback;
-    }
-    const std::string text = ReadWholeFile(path_).value_or(std::string());
-    const auto value = ini::FindValue(text, section, key);
-    return value ? ini::IntegerOr(*value, fallback) : fallback;
-}
-
-void IniFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {
-    if (!unplacedReason_.empty()) {
-        throw IniFileError(path_, unplacedReason_);
-    }
-    const std::string target = SaveTarget(path_);
+bool UpdateFile(const std::string& path,
+                const std::function<std::string(const std::string& present)>& update) {
+    const std::string target = SaveTarget(path);
     const auto present = CurrentContent(target);
-    if (!present) {
-        throw IniFileError(path_);
-    }
-    const std::string text = ini::WithValue(present->text, section, key, std::to_string(value));
-    if (!Save(target, text, *present)) {
-        throw IniFileError(path_);
-    }
+    return present && Save(target, update(present->text), *present);
 }
+
+std::optional<std::string> ExecutableFolder() {
+    char executable[PATH_MAX];
+    const ssize_t length = SystemCalls().readlink("/proc/self/exe", executable, sizeof executable);
+    if (length <= 0 || static_cast<std::size_t>(length) == sizeof executable ||
+        executable[0] != '/') {
+        return std::nullopt;
+    }
+    const std::string path(executable, static_cast<std::size_t>(length));
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+} // namespace ini

@@ -4,7 +4,7 @@
 
 namespace ini {
 
-// The system calls through which an INI file is saved, and the program finds its own folder
+// The POSIX system calls through which an INI file is saved, and the program finds its own folder
 // (readlink). They are called only through SystemCalls(); tests replace single entries to make
 // one fail at a chosen moment (a disk that fills part-way, a rename refused, a folder where no
 // temporary file may be made, an executable whose path cannot be read) and put the defaults
