@@ -49,20 +49,9 @@ e2e_expect_eq "client size" "365x198" "${width}x${height}"
 e2e_expect_state _NET_WM_STATE_ABOVE yes
 e2e_expect_eq "clipboard after COPY at start" "120" "$(e2e_click_for_clipboard COPY)"
 
-# The worked example with the averaging count 4, the tempo computed from the intervals that the
-# X server stamped on the presses, within 0.75 bpm as on Linux (tests/e2e/basic.sh).
-e2e_watch_keys
-e2e_worked_example
-copied=$(e2e_click_for_clipboard COPY)
-times=$(e2e_key_press_times space | paste -sd' ')
-intervals=$(awk '{ for (i = 2; i <= NF; i++) printf "%d ", $i - $(i - 1) }' <<<"$times")
-e2e_log "intervals between the presses as the X server stamped them: $intervals"
-e2e_expect_eq "number of intervals" 6 "$(wc -w <<<"$intervals")"
-expected=$(awk '{ for (i = 3; i <= 6; i++) sum += 60000 / $i; printf "%.2f", sum / 4 }' <<<"$intervals")
-[[ "$copied" =~ ^[0-9]{1,3}(\.[0-9]{1,2})?$ ]] || e2e_fail "COPY after the taps gave '$copied', not ###.##"
-awk -v t="$copied" -v e="$expected" 'BEGIN { d = t - e; exit !(d >= -0.75 && d <= 0.75) }' ||
-    e2e_fail "COPY after the worked example gave $copied; those intervals make $expected (+-0.75)"
-e2e_log "ok: COPY after the worked example gave $copied; the stamped intervals make $expected"
+# The worked example with the averaging count 4, timed by the X server's stamps, within 0.75
+# bpm as on Linux: Wine's stamps reach the program through Windows messages.
+e2e_expect_worked_example
 
 e2e_click ONTOP
 e2e_expect_state _NET_WM_STATE_ABOVE no
