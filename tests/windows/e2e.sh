@@ -6,7 +6,8 @@
 # (a stand-in browser registered in the test's Wine prefix records the address), the close
 # writes tap.ini beside ritmova.exe, and a read-only tap.ini gives the error box with the
 # Windows path and stays as it was.
-# Usage: tests/windows/e2e.sh ZIP TAPDRIVER, with WINEPREFIX a made prefix (it is copied).
+# Usage: tests/windows/e2e.sh ZIP TAPDRIVER, with WINEPREFIX the stage's Wine prefix (the
+# stand-in browser is registered there).
 E2E_TIME_LIMIT=${E2E_TIME_LIMIT:-300} # four starts of a Wine program
 source "$(dirname "$0")/../e2e/lib.sh"
 
@@ -15,8 +16,7 @@ zip=$1
 export E2E_TAPDRIVER=$2
 e2e_require wine wineserver unzip x86_64-w64-mingw32-gcc-posix
 [ -e "${WINEPREFIX:-/nonexistent}/system.reg" ] || e2e_fail "WINEPREFIX names no Wine prefix"
-cp -a "$WINEPREFIX" "$E2E_TMP/wine"
-export WINEPREFIX="$E2E_TMP/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # Only what the zip carries: no DLL folder of the build is on the path.
 unset WINEPATH
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
@@ -108,5 +108,4 @@ e2e_wait_exit 20
 cmp "$E2E_TMP/original.ini" "$ini" || e2e_fail "tap.ini changed: $(e2e_ini_lines "$ini" | paste -sd'|')"
 e2e_log "ok: tap.ini is byte-identical and nothing else was written: $(ls "$folder" | paste -sd' ')"
 [ -z "$(find "$folder" -maxdepth 1 -name '*.tmp')" ] || e2e_fail "a temporary file was left"
-wineserver -k 2>/dev/null || true
 e2e_log "PASS"
