@@ -15,9 +15,10 @@ namespace ini {
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
 // Saves update(present content) as the file's new content; the present content is empty while
-// the file does not exist yet. The file is replaced as a whole or not at all and keeps its
-// owner, permissions or attributes. False when it cannot be saved (read-only, a folder the user
-// may not write, a full disk...), with the file and its folder left as they were.
+// the file does not exist yet. The file is replaced crash-safely (on POSIX, where it cannot be
+// replaced, updated in place) and keeps its owner and mode or its attributes. False when it
+// cannot be saved (read-only, a folder the user may not write, a full disk...), with the file
+// and its folder left as they were.
 bool UpdateFile(const std::string& path,
                 const std::function<std::string(const std::string& present)>& update);
 
