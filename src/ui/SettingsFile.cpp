@@ -2,20 +2,13 @@
 
 #include "IniSystem.h"
 
-#include <climits>
 #include <utility>
 
 std::optional<std::string> SettingsFilePath() {
-    // Through the INI layer's system call table, so that tests can hide the program's folder.
-    char executable[PATH_MAX];
-    const ssize_t length =
-        ini::SystemCalls().readlink("/proc/self/exe", executable, sizeof executable);
-    if (length <= 0 || static_cast<std::size_t>(length) == sizeof executable ||
-        executable[0] != '/') {
-        return std::nullopt;
+    if (auto folder = ini::ExecutableFolder()) {
+        return *folder + "tap.ini";
     }
-    const std::string path(executable, static_cast<std::size_t>(length));
-    return path.substr(0, path.rfind('/') + 1) + "tap.ini";
+    return std::nullopt;
 }
 
 IniFile SettingsFile() {

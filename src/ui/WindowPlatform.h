@@ -3,7 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
-// A native Wayland client can neither place its window nor keep it above others, so on a
+// On Windows Qt's own choice stands (WindowPlatformWindows.cpp). On Linux (WindowPlatformUnix.cpp):
+// a native Wayland client can neither place its window nor keep it above others, so on a
 // Wayland desktop the program runs on X11 (XWayland, present in every mainstream Wayland
 // session) whenever an X display is named. Wayland stays behind it in Qt's list, so an X
 // display that cannot be reached still leaves a window on Wayland instead of no program at all.

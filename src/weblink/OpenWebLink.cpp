@@ -1,8 +1,8 @@
 #include "OpenWebLink.h"
 
-#include <QDesktopServices>
+#include "ShellOpen.h"
+
 #include <QLatin1StringView>
-#include <QUrl>
 
 #include <utility>
 
@@ -30,8 +30,7 @@ void OpenWebLink(QString address) {
         opener(address);
         return;
     }
-    // The browser's fate is the desktop's business: the result tells the user nothing useful.
-    QDesktopServices::openUrl(QUrl(address));
+    ShellOpen(address);
 }
 
 void SetUrlOpenerForTesting(UrlOpener opener) {

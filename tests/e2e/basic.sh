@@ -42,27 +42,8 @@ e2e_log "ok: no minimise or maximise button asked for"
 # COPY before any tap copies the start tempo.
 e2e_expect_eq "clipboard after COPY at start" "120" "$(e2e_click_for_clipboard COPY)"
 
-# The worked example with the averaging count 4: taps at 0, 500, 1000, 1400, 1800, 2200 and
-# 2600 ms, sent by tapdriver on the monotonic clock. A busy machine still delivers a press a few
-# milliseconds late now and then (398..402 ms seen for the 400 ms steps), and one millisecond
-# moves an interval's tempo by about 0.37 bpm, so the expected value is computed from the
-# intervals that the X server stamped on the key presses: the mean of 60000 / interval over the
-# last four (150.00 for exact steps). The program reads its own clock when it handles each
-# press; handling one press late lengthens one interval and shortens the next, which nearly
-# cancels in the mean, so we accept 0.75 bpm between the two. A count of 5 would be 6 bpm
-# lower, and a window that kept a 500 ms interval at least 7 bpm lower.
-e2e_watch_keys
-e2e_worked_example
-copied=$(e2e_click_for_clipboard COPY)
-times=$(e2e_key_press_times space | paste -sd' ')
-intervals=$(awk '{ for (i = 2; i <= NF; i++) printf "%d ", $i - $(i - 1) }' <<<"$times")
-e2e_log "intervals between the presses as the X server stamped them: $intervals"
-e2e_expect_eq "number of intervals" 6 "$(wc -w <<<"$intervals")"
-expected=$(awk '{ for (i = 3; i <= 6; i++) sum += 60000 / $i; printf "%.2f", sum / 4 }' <<<"$intervals")
-[[ "$copied" =~ ^[0-9]{1,3}(\.[0-9]{1,2})?$ ]] || e2e_fail "COPY after the taps gave '$copied', not ###.##"
-awk -v t="$copied" -v e="$expected" 'BEGIN { d = t - e; exit !(d >= -0.75 && d <= 0.75) }' ||
-    e2e_fail "COPY after the worked example gave $copied; those intervals make $expected (+-0.75)"
-e2e_log "ok: COPY after the worked example gave $copied; the stamped intervals make $expected (exact 400 ms steps make 150)"
+# The worked example with the averaging count 4, timed by the X server's stamps (lib.sh).
+e2e_expect_worked_example
 
 # Presses of the right and the middle button on the display tap too: after Res, one interval of
 # 600 ms fills the window with 100 bpm. Button presses cannot be stamped beside the program (X

@@ -9,8 +9,6 @@
 
 using initest::Entries;
 using initest::ReadBytes;
-using initest::ReadlinkFails;
-using initest::ReadlinkRelative;
 using initest::SystemCallsRestorer;
 using initest::WriteBytes;
 
@@ -30,9 +28,13 @@ private Q_SLOTS:
 };
 
 void TestSettingsFile::settingsFileBesideExecutable() {
+    // Windows paths come with backslashes, as the error text shows them; Qt's with slashes.
+    const auto slashed = [](const std::string& path) {
+        return QDir::fromNativeSeparators(QString::fromStdString(path));
+    };
     const QString expected = QCoreApplication::applicationDirPath() + "/tap.ini";
-    QCOMPARE(QString::fromStdString(SettingsFilePath().value_or("")), expected);
-    QCOMPARE(QString::fromStdString(SettingsFile().Path()), expected);
+    QCOMPARE(slashed(SettingsFilePath().value_or("")), expected);
+    QCOMPARE(slashed(SettingsFile().Path()), expected);
 }
 
 void TestSettingsFile::unknownProgramFolderWritesNowhere_data() {
@@ -51,7 +53,11 @@ void TestSettingsFile::unknownProgramFolderWritesNowhere() {
     const QString workingFolder = QDir::currentPath();
     QVERIFY(QDir::setCurrent(folder.path()));
     const SystemCallsRestorer restorer;
-    ini::SystemCalls().readlink = relative ? ReadlinkRelative : ReadlinkFails;
+    if (!initest::HideProgramFolder(relative ? initest::FolderFault::Relative
+                                             : initest::FolderFault::Unreadable)) {
+        QVERIFY(QDir::setCurrent(workingFolder));
+        QSKIP("Linux only: Windows always gives the executable's full path", );
+    }
 
     const bool pathUnknown = !SettingsFilePath().has_value();
     IniFile file = SettingsFile();

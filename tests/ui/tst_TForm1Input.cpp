@@ -171,6 +171,9 @@ void TestTForm1Input::autoRepeatedSpaceTaps() {
 }
 
 void TestTForm1Input::tapIsTimedByTheEventStamp() {
+    if (!InputStampsAreMonotonic())
+        QSKIP("X11 and Wayland only: Qt on Windows stamps input with a timer of its own, so a "
+              "tap there is the moment it is handled (tst_TapClock tests that rule)", );
     // The handler runs 900 ms after the first press, but the presses were 500 ms apart.
     FormFixture fixture;
     fixture.clocks.monotonicMs = 80'000'000.0;

@@ -22,37 +22,8 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cerrno>
-#include <unistd.h>
 
-using initest::MkostempRefused;
-using initest::ReadlinkFails;
 using initest::SystemCallsRestorer;
-
-namespace {
-
-int failingCall = 0; // which call of the faulty function fails, counted from 0
-int callsSoFar = 0;
-
-int RenameFailsOnce(const char* from, const char* to) {
-    if (callsSoFar++ == failingCall) {
-        errno = EIO;
-        return -1;
-    }
-    return ::rename(from, to);
-}
-
-// One write takes three bytes and then finds the disk full; the others go through.
-ssize_t WriteFailsOncePartWay(int fd, const void* buffer, size_t count) {
-    if (callsSoFar++ == failingCall) {
-        ::write(fd, buffer, count < 3 ? count : 3);
-        errno = ENOSPC;
-        return -1;
-    }
-    return ::write(fd, buffer, count);
-}
-
-} // namespace
 
 class TestTForm1Startup : public QObject {
     Q_OBJECT
@@ -410,14 +381,10 @@ void TestTForm1Startup::failedSaveKeepsTheKeysWrittenBeforeIt() {
     fixture.form->move(123, 45);
 
     const SystemCallsRestorer restorer;
-    ini::SystemCallTable& calls = ini::SystemCalls();
-    failingCall = failingKey;
-    callsSoFar = 0;
-    if (inPlace) {
-        calls.mkostemp = MkostempRefused;
-        calls.write = WriteFailsOncePartWay;
-    } else {
-        calls.rename = RenameFailsOnce;
+    if (!inPlace) {
+        initest::FailReplacement(failingKey);
+    } else if (!initest::FailInPlaceWrite(failingKey)) {
+        QSKIP("POSIX only: a Windows save always replaces the file, never updates it in place", );
     }
     errorBoxTexts.clear();
     QVERIFY(fixture.form->close());
@@ -449,7 +416,7 @@ void TestTForm1Startup::unknownProgramFolderGivesDefaultsAndSavesNowhere() {
     const QString workingFolder = QDir::currentPath();
     QVERIFY(QDir::setCurrent(fixture.dir.path()));
     const SystemCallsRestorer restorer;
-    ini::SystemCalls().readlink = ReadlinkFails;
+    QVERIFY(initest::HideProgramFolder(initest::FolderFault::Unreadable));
 
     TForm1 form(TForm1Setup{{}, fixture.clocks.Source()});
     const QPoint position = form.pos();

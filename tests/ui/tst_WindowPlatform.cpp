@@ -3,12 +3,24 @@
 
 #include <QTest>
 
+namespace {
+
+#ifdef Q_OS_WIN
+constexpr bool OnWindows = true;
+#else
+constexpr bool OnWindows = false;
+#endif
+
+} // namespace
+
 class TestWindowPlatform : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     void platformIsChosen_data();
     void platformIsChosen();
+    void windowsKeepsQtsChoice_data();
+    void windowsKeepsQtsChoice();
     void placeIsKnown_data();
     void placeIsKnown();
 };
@@ -32,10 +44,30 @@ void TestWindowPlatform::platformIsChosen_data() {
 }
 
 void TestWindowPlatform::platformIsChosen() {
+    if (OnWindows)
+        QSKIP("X11 and Wayland are Linux desktops; Windows has its one platform", );
     QFETCH(QByteArray, userPlatform);
     QFETCH(QByteArray, display);
     QFETCH(QByteArray, chosen);
     QCOMPARE(ChosenPlatform(userPlatform, display), chosen);
+}
+
+void TestWindowPlatform::windowsKeepsQtsChoice_data() {
+    QTest::addColumn<QByteArray>("userPlatform");
+    QTest::addColumn<QByteArray>("display");
+
+    QTest::newRow("nothing named") << QByteArray() << QByteArray();
+    QTest::newRow("an X display, as under Wine") << QByteArray() << QByteArray(":0");
+    QTest::newRow("user chose offscreen") << QByteArray("offscreen") << QByteArray(":0");
+}
+
+// A Windows Qt has no xcb or wayland plugin: asking for them would start no program at all.
+void TestWindowPlatform::windowsKeepsQtsChoice() {
+    if (!OnWindows)
+        QSKIP("Windows only: on Linux the X display decides", );
+    QFETCH(QByteArray, userPlatform);
+    QFETCH(QByteArray, display);
+    QCOMPARE(ChosenPlatform(userPlatform, display), QByteArray());
 }
 
 void TestWindowPlatform::placeIsKnown_data() {

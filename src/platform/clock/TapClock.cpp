@@ -2,7 +2,6 @@
 
 #include "MsPerDay.h"
 
-#include <ctime>
 #include <utility>
 
 namespace {
@@ -15,31 +14,20 @@ std::int64_t FloorDiv(std::int64_t value, std::int64_t divisor) {
     return (value % divisor != 0 && value < 0) ? quotient - 1 : quotient;
 }
 
-std::int64_t ToNs(const timespec& time) {
-    return static_cast<std::int64_t>(time.tv_sec) * NsPerSecond + time.tv_nsec;
-}
-
 } // namespace
 
-ClockReading ReadSystemClocks() {
-    timespec monotonic{};
-    timespec wall{};
-    clock_gettime(CLOCK_MONOTONIC, &monotonic);
-    clock_gettime(CLOCK_REALTIME, &wall);
-    tm local{};
-    localtime_r(&wall.tv_sec, &local);
-    const std::int64_t secondOfDay = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
-    return {ToNs(monotonic), secondOfDay * NsPerSecond + wall.tv_nsec};
-}
-
-TapClock::TapClock(ClockSource source) : source_(std::move(source)) {}
+TapClock::TapClock(ClockSource source, bool stampsAreMonotonic)
+    : source_(std::move(source)), stampsAreMonotonic_(stampsAreMonotonic) {}
 
 std::int64_t TapClock::NowMs() {
     return ToTimeOfDay(Sample());
 }
 
 std::int64_t TapClock::EventTimeMs(std::uint64_t timestamp) {
-    const std::int64_t nowMs = Sample();
+    std::int64_t inputWaitMs = 0;
+    const std::int64_t nowMs = Sample(&inputWaitMs);
+    if (!stampsAreMonotonic_)
+        return ToTimeOfDay(nowMs - inputWaitMs);
     const auto stamp = static_cast<std::uint32_t>(timestamp);
     // Unsigned 32-bit arithmetic gives the age across the stamp's wrap-around.
     const std::uint32_t age = static_cast<std::uint32_t>(nowMs) - stamp;
@@ -48,8 +36,10 @@ std::int64_t TapClock::EventTimeMs(std::uint64_t timestamp) {
     return ToTimeOfDay(nowMs - age);
 }
 
-std::int64_t TapClock::Sample() {
+std::int64_t TapClock::Sample(std::int64_t* inputWaitMs) {
     const ClockReading reading = source_();
+    if (inputWaitMs)
+        *inputWaitMs = FloorDiv(reading.inputWaitNs, NsPerMs);
     const std::int64_t offsetNs = reading.wallNsOfDay - reading.monotonicNs;
     const std::int64_t drift = offsetNs > offsetNs_ ? offsetNs - offsetNs_ : offsetNs_ - offsetNs;
     if (!haveOffset_ || drift > OffsetToleranceMs * NsPerMs) {

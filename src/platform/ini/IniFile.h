@@ -14,9 +14,10 @@ public:
 
 // An INI file read and updated one key at a time. Nothing is kept open between calls: each
 // read loads the file, each write updates it and changes only its key. A write replaces the
-// file crash-safely (temporary file, flush, rename) and keeps its owner, group and mode; where
-// no temporary file may be made beside it, or the replacement could not be given the owner,
-// the file is updated in place instead, without ever being left half-written by a failure.
+// file crash-safely (temporary file, flush, then rename or ReplaceFileW) and keeps its owner,
+// group and mode on POSIX, its attributes on Windows; on POSIX, where no temporary file may be
+// made beside it, or the replacement could not be given the owner, the file is updated in place
+// instead, without ever being left half-written by a failure (IniSystem.h).
 class IniFile {
 public:
     explicit IniFile(std::string path);

@@ -1,29 +1,29 @@
 #pragma once
 
-#include <sys/types.h>
+#include <functional>
+#include <optional>
+#include <string>
 
+// What an INI file needs of the operating system: reading a file whole, replacing its content
+// crash-safely, and the program's own folder. One implementation per platform, chosen by the
+// build: IniSystemPosix.cpp and IniSystemWindows.cpp. Paths are the file system's bytes on
+// POSIX and UTF-8 on Windows.
 namespace ini {
 
-// The system calls through which an INI file is saved, and the program finds its own folder
-// (readlink). They are called only through SystemCalls(); tests replace single entries to make
-// one fail at a chosen moment (a disk that fills part-way, a rename refused, a folder where no
-// temporary file may be made, an executable whose path cannot be read) and put the defaults
-// back afterwards.
-struct SystemCallTable {
-    ssize_t (*write)(int fd, const void* buffer, size_t count);
-    int (*fsync)(int fd);
-    int (*fchmod)(int fd, mode_t mode);
-    int (*fchown)(int fd, uid_t owner, gid_t group);
-    int (*rename)(const char* from, const char* to);
-    int (*mkostemp)(char* pattern, int flags);
-    int (*posix_fallocate)(int fd, off_t offset, off_t length); // returns the error number
-    int (*ftruncate)(int fd, off_t length);
-    ssize_t (*readlink)(const char* path, char* buffer, size_t size);
-};
+// The whole content of the regular file at path; nothing when it is missing, is not a regular
+// file, or cannot be read.
+std::optional<std::string> ReadWholeFile(const std::string& path);
 
-SystemCallTable& SystemCalls();
+// Saves update(present content) as the file's new content; the present content is empty while
+// the file does not exist yet. The file is replaced crash-safely (on POSIX, where it cannot be
+// replaced, updated in place) and keeps its owner and mode or its attributes. False when it
+// cannot be saved (read-only, a folder the user may not write, a full disk...), with the file
+// and its folder left as they were.
+bool UpdateFile(const std::string& path,
+                const std::function<std::string(const std::string& present)>& update);
 
-// The table as it is before any test changes it.
-SystemCallTable DefaultSystemCalls();
+// The folder of the running executable, ending in its separator; nothing when it cannot be
+// found.
+std::optional<std::string> ExecutableFolder();
 
 } // namespace ini

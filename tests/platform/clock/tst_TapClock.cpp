@@ -11,6 +11,9 @@ namespace {
 
 constexpr std::int64_t NsPerMs = 1000000;
 constexpr std::int64_t MsPerHour = 3600000;
+// The rules for X11's and Wayland's stamps are tested on every platform, as are Windows's.
+constexpr bool MonotonicStamps = true;
+constexpr bool OwnStamps = false;
 
 } // namespace
 
@@ -26,12 +29,13 @@ private Q_SLOTS:
     void untrustedStampsReadTheClockNow();
     void stampBeforeThe32BitWrapIsMapped();
     void timeOfDayWrapsAtMidnight();
+    void unstampedTapIsWhenHandledLessTheQueueWait();
     void systemClocksGiveATimeOfDay();
 };
 
 void TestTapClock::nowIsTheWallTimeOfDay() {
     FakeClocks clocks{5000.0, 12 * MsPerHour + 250.0};
-    TapClock clock(clocks.Source());
+    TapClock clock(clocks.Source(), MonotonicStamps);
     QCOMPARE(clock.NowMs(), 12 * MsPerHour + 250);
     clocks.Advance(1234.0);
     QCOMPARE(clock.NowMs(), 12 * MsPerHour + 1484);
@@ -54,7 +58,7 @@ void TestTapClock::stampedTapsDifferByTheirStamps() {
     QFETCH(double, wallDriftMs);
 
     FakeClocks clocks{7'000'000.0 + monotonicFraction, 15 * MsPerHour + wallFraction};
-    TapClock clock(clocks.Source());
+    TapClock clock(clocks.Source(), MonotonicStamps);
     const std::uint64_t firstStamp = 7'000'000 - 40; // pressed 40 ms before the handler ran
     const std::int64_t first = clock.EventTimeMs(firstStamp);
 
@@ -68,7 +72,7 @@ void TestTapClock::stampedTapsDifferByTheirStamps() {
 
 void TestTapClock::wallClockStepIsFollowed() {
     FakeClocks clocks{100'000.0, 2 * MsPerHour};
-    TapClock clock(clocks.Source());
+    TapClock clock(clocks.Source(), MonotonicStamps);
     QCOMPARE(clock.NowMs(), 2 * MsPerHour);
     clocks.Advance(1000.0);
     clocks.wallMsOfDay += MsPerHour; // daylight saving time begins
@@ -92,7 +96,7 @@ void TestTapClock::untrustedStampsReadTheClockNow() {
     QFETCH(bool, trusted);
 
     FakeClocks clocks{50'000'000.0, 10 * MsPerHour};
-    TapClock clock(clocks.Source());
+    TapClock clock(clocks.Source(), MonotonicStamps);
     const auto stamp = static_cast<std::uint64_t>(50'000'000 - ageMs);
     const std::int64_t expected = trusted ? 10 * MsPerHour - ageMs : 10 * MsPerHour;
     QCOMPARE(clock.EventTimeMs(stamp), expected);
@@ -102,7 +106,7 @@ void TestTapClock::stampBeforeThe32BitWrapIsMapped() {
     // The monotonic clock has passed 2^32 ms; the server's 32-bit stamp wrapped just before.
     const double wrapMs = 4294967296.0;
     FakeClocks clocks{wrapMs + 100.0, 8 * MsPerHour};
-    TapClock clock(clocks.Source());
+    TapClock clock(clocks.Source(), MonotonicStamps);
     const std::uint64_t stamp = 4294967296ULL - 200; // 300 ms before now, before the wrap
     QCOMPARE(clock.EventTimeMs(stamp), 8 * MsPerHour - 300);
     QCOMPARE(clock.EventTimeMs(0), 8 * MsPerHour);
@@ -110,12 +114,26 @@ void TestTapClock::stampBeforeThe32BitWrapIsMapped() {
 
 void TestTapClock::timeOfDayWrapsAtMidnight() {
     FakeClocks clocks{20'000.0, MsPerDay - 100.0};
-    TapClock clock(clocks.Source());
+    TapClock clock(clocks.Source(), MonotonicStamps);
     QCOMPARE(clock.NowMs(), MsPerDay - 100);
     clocks.Advance(300.0);
     clocks.wallMsOfDay -= MsPerDay; // the wall clock starts the new day at 0
     QCOMPARE(clock.NowMs(), std::int64_t{200});
     QCOMPARE(clock.EventTimeMs(20'000 + 150), std::int64_t{50});
+}
+
+// Qt on Windows stamps input with a timer of its own: the stamp is never used, and a wait that
+// the system reports moves the tap back by that much.
+void TestTapClock::unstampedTapIsWhenHandledLessTheQueueWait() {
+    FakeClocks clocks{7'000'000.0, 10 * MsPerHour};
+    TapClock clock(clocks.Source(), OwnStamps);
+    QCOMPARE(clock.EventTimeMs(7'000'000 - 40), 10 * MsPerHour);
+    clocks.Advance(500.0);
+    clocks.inputWaitMs = 31.0;
+    QCOMPARE(clock.EventTimeMs(0), 10 * MsPerHour + 469);
+    clocks.Advance(500.0);
+    clocks.inputWaitMs = 0.0;
+    QCOMPARE(clock.EventTimeMs(7'000'000 + 990), 10 * MsPerHour + 1000);
 }
 
 void TestTapClock::systemClocksGiveATimeOfDay() {

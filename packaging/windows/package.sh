@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Makes the portable Windows download: dist/ritmova-<version>-windows-x64.zip and its .sha256.
+# The zip holds one folder: ritmova.exe, the Qt DLLs and plugins it loads, MinGW's runtime DLLs,
+# the licences and README.txt. Builds build-windows first (scripts/test-windows build) when
+# ritmova.exe is not there. There is no windeployqt in a cross build: the DLLs are found by
+# reading the import tables of the executable and of everything copied, until nothing is missing.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+say() { echo "package windows: $*" >&2; }
+die() {
+    say "$*"
+    exit 1
+}
+
+[ -e build-windows/ritmova.exe ] || scripts/test-windows build
+qt=$(scripts/qt-windows --prefix)
+# Named by the version's first three parts, as the Linux download is.
+version=$(sed -n 's/^project(ritmova VERSION \([0-9]*\.[0-9]*\.[0-9]*\).*/\1/p' CMakeLists.txt)
+[ -n "$version" ] || die "no version in CMakeLists.txt"
+name="ritmova-$version-windows-x64"
+mkdir -p dist
+staging=$(mktemp -d dist/.windows.XXXXXX)
+trap 'rm -rf "$staging"' EXIT
+folder="$staging/$name"
+mkdir -p "$folder/platforms" "$folder/styles" "$folder/licenses/qt" "$folder/licenses/mingw-w64"
+
+strip=x86_64-w64-mingw32-strip
+objdump=x86_64-w64-mingw32-objdump
+cp build-windows/ritmova.exe "$folder/"
+# The windows platform plugin draws the window; the Vista style gives it the native look.
+cp "$qt/plugins/platforms/qwindows.dll" "$folder/platforms/"
+cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$folder/styles/"
+
+# Where the DLLs come from: Qt's bin folder, then MinGW's runtime and threads.
+search=("$qt/bin"
+        "$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"
+        "$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")")
+imports() { "$objdump" -p "$1" | sed -n 's/^\s*DLL Name: //p'; }
+pending=("$folder/ritmova.exe" "$folder/platforms/qwindows.dll" "$folder/styles/qwindowsvistastyle.dll")
+while [ ${#pending[@]} -gt 0 ]; do
+    file=${pending[0]}
+    pending=("${pending[@]:1}")
+    while read -r dll; do
+        [ -e "$folder/$dll" ] && continue
+        for dir in "${search[@]}"; do
+            if [ -e "$dir/$dll" ]; then
+                cp "$dir/$dll" "$folder/"
+                pending+=("$folder/$dll")
+                break
+            fi
+        done
+        # What is not found here is Windows's own (KERNEL32.dll, USER32.dll, ...).
+    done < <(imports "$file")
+done
+find "$folder" -name '*.exe' -o -name '*.dll' | while read -r binary; do "$strip" "$binary"; done
+for needed in Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
+    [ -e "$folder/$needed" ] || die "$needed was not found"
+done
+
+# Text files with Windows line ends, for Notepad.
+crlf() { sed 's/\r*$/\r/' "$1" > "$2"; }
+crlf LICENSE "$folder/LICENSE.txt"
+sed "s/@VERSION@/$version/" packaging/windows/README.txt > "$staging/README.txt"
+crlf "$staging/README.txt" "$folder/README.txt"
+for licence in "$qt"/licenses/*.txt; do
+    crlf "$licence" "$folder/licenses/qt/$(basename "$licence")"
+done
+crlf /usr/share/doc/mingw-w64-common/copyright "$folder/licenses/mingw-w64/copyright.txt"
+crlf /usr/share/doc/gcc-mingw-w64-base/copyright "$folder/licenses/mingw-w64/gcc-copyright.txt"
+
+# The same files give the same zip: fixed times, fixed order, no extra attributes.
+epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 1767225600)}
+find "$folder" -exec touch -h -d "@$epoch" {} +
+rm -f "dist/$name.zip" "dist/$name.zip.sha256"
+(cd "$staging" && find "$name" -print | LC_ALL=C sort | zip -q -X -9 "../$name.zip" -@)
+(cd dist && sha256sum "$name.zip" > "$name.zip.sha256")
+say "dist/$name.zip: $(du -k "dist/$name.zip" | cut -f1) KiB, $(find "$folder" -type f | wc -l) files, $(du -sk "$folder" | cut -f1) KiB unpacked"
