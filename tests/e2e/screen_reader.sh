@@ -38,8 +38,11 @@ e2e_expect_spoken 10 "the tempo and the countdown after taps on the focus holder
     '^1[12][0-9]\.[0-9]{2} BPM, [45][0-9]{2} ms, 4 of 6 intervals\.?$'
 tempo=$(e2e_orca_said | sed -n "${E2E_ORCA_SEEN}s/ BPM.*//p")
 # Each tap is heard once, as its news: the focus holder's name, which carries the tempo too, is
-# not spoken at the taps (Orca 48 would speak a changed name of the focused button).
-tempo_said=$(e2e_orca_said | tail -n +$((before_taps + 1)) | grep -E '[0-9]\.[0-9]{2} BPM' || true)
+# not spoken at the taps (Orca 48 would speak a changed name of the focused button). Orca may
+# repeat the focus announcement it just made, with the tempo from before the taps; that repeat
+# is no news of a tap and is left out.
+tempo_said=$(e2e_orca_said | tail -n +$((before_taps + 1)) | grep -E '[0-9]\.[0-9]{2} BPM' |
+    grep -vE '^Tap with Space; tempo 120\.00 BPM (push )?button' || true)
 e2e_log "what Orca said of the tempo while tapping:"
 sed 's/^/    /' <<<"$tempo_said" >&2
 if grep -vE '^1[0-9]{2}\.[0-9]{2} BPM, [0-9]+ ms, [1-4] of 6 intervals\.?$' <<<"$tempo_said"; then
