@@ -110,15 +110,26 @@ elif help_topmost; then
 else
     e2e_fail "the help window is not in front after Help (active: $(xdotool getactivewindow 2>/dev/null), topmost: $(topmost), frmHelp windows: $(e2e_windows_titled frmHelp | paste -sd' '))"
 fi
-help=$(e2e_help_window)
-# The main window is closed with the help window still open, which goes with it. (Closing the
-# help window first ended the whole program in 2 of 4 runs under Wine: left to a later look.)
 # Wine may give the main window a new X window meanwhile: it is looked up again.
 main_readable() {
     main=$(e2e_windows_titled "$E2E_MAIN_TITLE" | head -n 1)
     [ -n "$main" ] && xwininfo -id "$main" >/dev/null 2>&1
 }
-e2e_wait_until 10 main_readable || e2e_fail "no visible main window beside the help window (program running: $(kill -0 "$E2E_APP_PID" 2>/dev/null && echo yes || echo no); its windows: $(xdotool search --pid "$E2E_APP_PID" 2>/dev/null | while read -r w; do printf '%s=%s ' "$w" "$(xdotool getwindowname "$w" 2>/dev/null)"; done))"
+main_beside_help() {
+    e2e_wait_until 10 main_readable || e2e_fail "no visible main window beside the help window (program running: $(kill -0 "$E2E_APP_PID" 2>/dev/null && echo yes || echo no); its windows: $(xdotool search --pid "$E2E_APP_PID" 2>/dev/null | while read -r w; do printf '%s=%s ' "$w" "$(xdotool getwindowname "$w" 2>/dev/null)"; done))"
+}
+# Closing the help window leaves the program running, and Help shows it again.
+e2e_close "$(e2e_help_window)"
+e2e_wait_until 10 e2e_help_hidden || e2e_fail "the help window stayed open after its close"
+sleep 1
+kill -0 "$E2E_APP_PID" 2>/dev/null || e2e_fail "the program ended when the help window was closed"
+main_beside_help
+E2E_WID=$main
+e2e_log "ok: the program runs on after the help window closed"
+e2e_click HELP
+e2e_wait_until 10 e2e_help_shown || e2e_fail "no help window after Help a second time"
+# The main window is closed with the help window still open, which goes with it.
+main_beside_help
 read -r left top _ _ < <(e2e_frame_geometry "$main")
 e2e_close "$main"
 e2e_wait_exit 20
