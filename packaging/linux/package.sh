@@ -38,6 +38,12 @@ if [ ${#tools[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${tools[@]}"
 fi
 
+# The same commit makes the same archive: every time in it is the commit's, from the resources
+# that rcc builds into the program (the translations made at build time would carry the time of
+# the build) to the archive's entries.
+epoch=$(git log -1 --format=%ct 2>/dev/null || echo 0)
+export SOURCE_DATE_EPOCH=$epoch
+
 build=${RITMOVA_PACKAGE_BUILD_DIR:-build-package}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DRITMOVA_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target ritmova
@@ -131,9 +137,7 @@ install -m 0644 packaging/linux/qt.conf "$folder/qt.conf"
 sed "s/@VERSION@/$version/g" packaging/linux/README.txt.in >"$folder/README.txt"
 chmod 0644 "$folder/README.txt"
 
-# The same commit makes the same archive: names sorted, times from the commit, no owners, no
-# time stamp in the gzip header.
-epoch=$(git log -1 --format=%ct 2>/dev/null || echo 0)
+# Names sorted, times from the commit, no owners, no time stamp in the gzip header.
 mkdir -p dist
 rm -f "$archive" "$archive.sha256" "$archive.files"
 tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$epoch" --format=gnu \
