@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QLocale>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #ifdef __GLIBC__
@@ -39,6 +41,15 @@ std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
     return app;
 }
 
+// Qt 6.8's Wayland client can hang for good while the application object closes its display
+// connection: the thread that reads the compositor's events waits for a read that the main
+// thread had begun, and the main thread waits for that thread. By then the settings are saved
+// and the windows are gone, so the program ends without that teardown.
+[[noreturn]] void LeaveWithoutTeardown(int status) {
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
 } // namespace
 
 int RunRitmova(int& argc, char** argv) {
@@ -52,11 +63,17 @@ int RunRitmova(int& argc, char** argv) {
     InstallWidgetAccessibility();
     UseTranslation(QLocale());
     fonts.Finish();
-    // The main window carries the taskbar button; FormCreate runs while it is built.
-    TForm1 form1;
-    form1.show();
-    // Owned by the main window: no taskbar button of its own, destroyed with it.
-    auto* frmHelp = new TfrmHelp(&form1);
-    form1.SetHelpWindow(frmHelp);
-    return QApplication::exec();
+    int status = 0;
+    {
+        // The main window carries the taskbar button; FormCreate runs while it is built.
+        TForm1 form1;
+        form1.show();
+        // Owned by the main window: no taskbar button of its own, destroyed with it.
+        auto* frmHelp = new TfrmHelp(&form1);
+        form1.SetHelpWindow(frmHelp);
+        status = QApplication::exec();
+    }
+    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+        LeaveWithoutTeardown(status);
+    return status;
 }
