@@ -1,11 +1,14 @@
 #pragma once
 
+#include "IniFile.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QStringList>
 
-// Small helpers shared by the INI file tests: whole-file bytes and a folder's entries.
+// Small helpers shared by the INI file tests: whole-file bytes, a folder's entries and the
+// program's three keys.
 namespace initest {
 
 inline QByteArray ReadBytes(const QString& path) {
@@ -23,6 +26,13 @@ inline bool WriteBytes(const QString& path, const QByteArray& bytes) {
 inline QStringList Entries(const QString& folder) {
     return QDir(folder).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The three keys the program saves at closing, in its order.
+inline void WriteThreeKeys(IniFile& file, int tapParam, int top, int left) {
+    file.WriteInteger("Tap", "TapParam", tapParam);
+    file.WriteInteger("Layout", "Top", top);
+    file.WriteInteger("Layout", "Left", left);
 }
 
 } // namespace initest

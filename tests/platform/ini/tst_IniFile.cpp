@@ -18,6 +18,7 @@ using initest::MkostempRefused;
 using initest::ReadBytes;
 using initest::SystemCallsRestorer;
 using initest::WriteBytes;
+using initest::WriteThreeKeys;
 
 // QSKIP keeps a second parameter, the skip mode of Qt 4, as "...": each skip below gives it an
 // empty argument, since ISO C++17 wants one for it and Clang's -Wpedantic says so.
@@ -142,12 +143,6 @@ public:
 private:
     int fd_;
 };
-
-void WriteThreeKeys(IniFile& file, int tapParam, int top, int left) {
-    file.WriteInteger("Tap", "TapParam", tapParam);
-    file.WriteInteger("Layout", "Top", top);
-    file.WriteInteger("Layout", "Left", left);
-}
 
 constexpr int Unreachable = 3;
 

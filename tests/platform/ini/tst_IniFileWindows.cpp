@@ -15,6 +15,7 @@ using initest::Entries;
 using initest::ReadBytes;
 using initest::SystemCallsRestorer;
 using initest::WriteBytes;
+using initest::WriteThreeKeys;
 
 namespace {
 
@@ -31,12 +32,6 @@ DWORD AttributesOf(const QString& path) {
 // The path as the program names it: backslashes, UTF-8.
 std::string Native(const QString& path) {
     return QDir::toNativeSeparators(path).toStdString();
-}
-
-void WriteThreeKeys(IniFile& file, int tapParam, int top, int left) {
-    file.WriteInteger("Tap", "TapParam", tapParam);
-    file.WriteInteger("Layout", "Top", top);
-    file.WriteInteger("Layout", "Left", left);
 }
 
 BOOL WINAPI WriteDiskFull(HANDLE, LPCVOID, DWORD, LPDWORD written, LPOVERLAPPED) {
