@@ -120,15 +120,16 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm1::FormKeyDown(const QKeyEvent& event) {
     if (event.key() == Qt::Key_Space)
-        Tap(event.timestamp());
+        Tap(pressStamps_.KeyPress(event));
 }
 
-void TForm1::Led1MouseDown(Qt::MouseButton, std::uint64_t timestamp) {
-    Tap(timestamp);
+void TForm1::Led1MouseDown(Qt::MouseButton button, std::uint64_t timestamp) {
+    Tap(pressStamps_.ButtonPress(button, timestamp));
 }
 
 void TForm1::GBar1Change() {
     engine_.SetTapParam(GBar1->position());
+    clock_.StartSequence();
     Label1->setText(QString::number(engine_.TapParam()));
     Label1->setAccessibleName(tr("Averaging %1").arg(engine_.TapParam()));
     ShowCountdown();
@@ -207,6 +208,7 @@ void TForm1::SetTempo(double tempo) {
 
 void TForm1::Timer1Timer() {
     engine_.Reset();
+    clock_.StartSequence();
     ShowCountdown();
 }
 

@@ -9,12 +9,14 @@
 // the left button focuses it), ReportingButton (a PushButton that reports every mouse button),
 // OffscreenButton (Button2, the focus holder: a PushButton that tells screen readers it is out
 // of sight, so that its name, which carries the tempo, is read when asked but not spoken at
-// every tap). TapClock times each tap from the input event's own stamp; IniFile reads and writes
-// tap.ini; OpenWebLink opens the maker's site; TfrmHelp is the help window that Button1 shows.
+// every tap). TapClock times each tap from its press's stamp (PressStamps); IniFile reads and
+// writes tap.ini; OpenWebLink opens the maker's site; TfrmHelp is the help window that Button1
+// shows.
 //
 // TForm1.cpp: start-up, handlers and the engine's outputs; TForm1Layout.cpp: the controls;
 // TForm1Settings.cpp: ReadIni, WriteIni and the keep-on-screen rule.
 
+#include "PressStamps.h"
 #include "TTapEngine.h"
 #include "TapClock.h"
 
@@ -89,7 +91,7 @@ private:
     void btnLinkMouseUp();
     void Timer1Timer();
 
-    // Window operations that drive the engine. timestamp: the input event's own stamp.
+    // Window operations that drive the engine. timestamp: the press's stamp (PressStamps).
     void Tap(std::uint64_t timestamp);
     void SetTempo(double tempo);
     void ReadIni();
@@ -128,7 +130,8 @@ private:
 
     AccessibleAnnouncer* announcer_ = nullptr; // what a screen reader speaks unasked
     TfrmHelp* frmHelp = nullptr;
-    QColor SavedSegOffColor; // unlit-dot colour of Led1 at the first press of a hold on COPY
+    QColor SavedSegOffColor;  // unlit-dot colour of Led1 at the first press of a hold on COPY
+    PressStamps pressStamps_; // where each press's stamp comes from
     TapClock clock_;
     std::string settingsPath_;
     QPoint readPosition_; // the place read from tap.ini (its coordinates), before the rule

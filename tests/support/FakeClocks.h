@@ -8,14 +8,12 @@
 struct FakeClocks {
     double monotonicMs = 0.0;
     double wallMsOfDay = 0.0;
-    double inputWaitMs = 0.0; // the queue wait that Windows reports
 
     ClockSource Source() {
         return [this] {
             constexpr double NsPerMs = 1e6;
             return ClockReading{static_cast<std::int64_t>(monotonicMs * NsPerMs),
-                                static_cast<std::int64_t>(wallMsOfDay * NsPerMs),
-                                static_cast<std::int64_t>(inputWaitMs * NsPerMs)};
+                                static_cast<std::int64_t>(wallMsOfDay * NsPerMs)};
         };
     }
     void Advance(double ms) {

@@ -5,6 +5,7 @@
 #include "ErrorBox.h"
 #include "LedDisplay.h"
 #include "OpenWebLink.h"
+#include "PressStamps.h"
 #include "ReportingButton.h"
 #include "TTapEngine.h"
 #include "TapReadout.h"
@@ -171,9 +172,9 @@ void TestTForm1Input::autoRepeatedSpaceTaps() {
 }
 
 void TestTForm1Input::tapIsTimedByTheEventStamp() {
-    if (!InputStampsAreMonotonic())
-        QSKIP("X11 and Wayland only: Qt on Windows stamps input with a timer of its own, so a "
-              "tap there is the moment it is handled (tst_TapClock tests that rule)", );
+    if (!PressStamps::AreEventStamps())
+        QSKIP("X11 and Wayland only: on Windows a press is stamped by its input message, which "
+              "the window records as the event loop takes it (tst_PressStampsWindows)", );
     // The handler runs 900 ms after the first press, but the presses were 500 ms apart.
     FormFixture fixture;
     fixture.clocks.monotonicMs = 80'000'000.0;

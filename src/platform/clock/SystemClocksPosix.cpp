@@ -22,9 +22,5 @@ ClockReading ReadSystemClocks() {
     tm local{};
     localtime_r(&wall.tv_sec, &local);
     const std::int64_t secondOfDay = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
-    return {ToNs(monotonic), secondOfDay * NsPerSecond + wall.tv_nsec, 0};
-}
-
-bool InputStampsAreMonotonic() {
-    return true;
+    return {ToNs(monotonic), secondOfDay * NsPerSecond + wall.tv_nsec};
 }

@@ -7,27 +7,35 @@
 namespace {
 
 constexpr std::int64_t NsPerMs = 1000000;
-constexpr std::int64_t NsPerSecond = 1000000000;
+constexpr std::int64_t NsPerDay = MsPerDay * NsPerMs;
 
 std::int64_t FloorDiv(std::int64_t value, std::int64_t divisor) {
     const std::int64_t quotient = value / divisor;
     return (value % divisor != 0 && value < 0) ? quotient - 1 : quotient;
 }
 
+// How far apart two offsets of the time of day lie, the wall clock's midnight aside.
+std::int64_t OffsetDistanceNs(std::int64_t a, std::int64_t b) {
+    std::int64_t difference = (a - b) % NsPerDay;
+    if (difference < 0)
+        difference += NsPerDay;
+    return difference > NsPerDay / 2 ? NsPerDay - difference : difference;
+}
+
 } // namespace
 
-TapClock::TapClock(ClockSource source, bool stampsAreMonotonic)
-    : source_(std::move(source)), stampsAreMonotonic_(stampsAreMonotonic) {}
+TapClock::TapClock(ClockSource source) : source_(std::move(source)) {}
+
+void TapClock::StartSequence() {
+    takeOffset_ = true;
+}
 
 std::int64_t TapClock::NowMs() {
     return ToTimeOfDay(Sample());
 }
 
 std::int64_t TapClock::EventTimeMs(std::uint64_t timestamp) {
-    std::int64_t inputWaitMs = 0;
-    const std::int64_t nowMs = Sample(&inputWaitMs);
-    if (!stampsAreMonotonic_)
-        return ToTimeOfDay(nowMs - inputWaitMs);
+    const std::int64_t nowMs = Sample();
     const auto stamp = static_cast<std::uint32_t>(timestamp);
     // Unsigned 32-bit arithmetic gives the age across the stamp's wrap-around.
     const std::uint32_t age = static_cast<std::uint32_t>(nowMs) - stamp;
@@ -36,15 +44,12 @@ std::int64_t TapClock::EventTimeMs(std::uint64_t timestamp) {
     return ToTimeOfDay(nowMs - age);
 }
 
-std::int64_t TapClock::Sample(std::int64_t* inputWaitMs) {
+std::int64_t TapClock::Sample() {
     const ClockReading reading = source_();
-    if (inputWaitMs)
-        *inputWaitMs = FloorDiv(reading.inputWaitNs, NsPerMs);
     const std::int64_t offsetNs = reading.wallNsOfDay - reading.monotonicNs;
-    const std::int64_t drift = offsetNs > offsetNs_ ? offsetNs - offsetNs_ : offsetNs_ - offsetNs;
-    if (!haveOffset_ || drift > OffsetToleranceMs * NsPerMs) {
+    if (takeOffset_ || OffsetDistanceNs(offsetNs, offsetNs_) >= StepMs * NsPerMs) {
         offsetNs_ = offsetNs;
-        haveOffset_ = true;
+        takeOffset_ = false;
     }
     return FloorDiv(reading.monotonicNs, NsPerMs);
 }

@@ -6,11 +6,8 @@
 // Both clocks read together: the monotonic clock that stamps input events, and the local
 // wall-clock time of day.
 struct ClockReading {
-    std::int64_t monotonicNs = 0; // CLOCK_MONOTONIC; on Windows the performance counter
+    std::int64_t monotonicNs = 0; // CLOCK_MONOTONIC; on Windows the tick count
     std::int64_t wallNsOfDay = 0; // local time since local midnight
-    // How long the input message now being handled had certainly waited in the queue before the
-    // program took it, where the system tells (Windows); 0 elsewhere.
-    std::int64_t inputWaitNs = 0;
 };
 
 using ClockSource = std::function<ClockReading()>;
@@ -19,28 +16,29 @@ using ClockSource = std::function<ClockReading()>;
 // (SystemClocksPosix.cpp, SystemClocksWindows.cpp).
 ClockReading ReadSystemClocks();
 
-// Whether the toolkit stamps input events with the monotonic clock's milliseconds: X11 and
-// Wayland do; Qt on Windows stamps them with a timer of its own, which the program cannot read.
-bool InputStampsAreMonotonic();
-
 // The local time of day of a tap, in whole milliseconds since midnight.
 //
-// Input events carry the X server's time: CLOCK_MONOTONIC in milliseconds, truncated to 32 bits.
-// A tap is the moment of the press, so its time comes from that stamp, not from when the
-// handler happens to run. The stamp is mapped to the time of day through an offset
-// (wall time of day - monotonic time) that is kept fixed until it moves by more than
-// OffsetTolerance (a wall-clock step, a change of daylight saving time): while it is fixed, the
-// difference of two taps' times of day is exactly the difference of their stamps.
-//
-// Where the stamps are not monotonic time (Windows), a tap is the moment its handler reads the
-// clock, less the wait in the queue that the system reports (docs/windows-tap-time.md).
+// A press is stamped with the monotonic clock in milliseconds, truncated to 32 bits: by the X
+// server (CLOCK_MONOTONIC) or, on Windows, by the system's input message (the tick count). A tap
+// is the moment of the press, so its time comes from that stamp, not from when the handler
+// happens to run. The stamp is mapped to the time of day through an offset
+// (wall time of day - monotonic time), taken where a sequence of taps starts (StartSequence)
+// and kept for the whole sequence, so that the difference of two taps' times of day is exactly
+// the difference of their stamps. Where the system steers the wall clock while the monotonic
+// clock runs free (Windows), the two part by tens of ppm: a sequence keeps its offset through
+// that. Inside a sequence only a real step moves the offset: the two clocks disagreeing with
+// the kept offset by StepMs or more at once (the clock set by hand, a change of daylight saving
+// time or time zone, a time service that steps instead of slewing). The offsets are compared
+// modulo a day, so the wall clock's midnight is no step.
 class TapClock {
 public:
-    static constexpr std::int64_t OffsetToleranceMs = 50;
+    static constexpr std::int64_t StepMs = 1000;
     static constexpr std::uint32_t MaxEventAgeMs = 10000;
 
-    explicit TapClock(ClockSource source = ReadSystemClocks,
-                      bool stampsAreMonotonic = InputStampsAreMonotonic());
+    explicit TapClock(ClockSource source = ReadSystemClocks);
+
+    // The next reading starts a sequence: the offset is taken afresh there.
+    void StartSequence();
 
     // The time of day now.
     std::int64_t NowMs();
@@ -51,12 +49,11 @@ public:
     std::int64_t EventTimeMs(std::uint64_t timestamp);
 
 private:
-    // Reads both clocks, refreshes the offset if it moved too far; returns monotonic ms.
-    std::int64_t Sample(std::int64_t* inputWaitMs = nullptr);
+    // Reads both clocks, takes the offset at a sequence's start or a step; returns monotonic ms.
+    std::int64_t Sample();
     std::int64_t ToTimeOfDay(std::int64_t monotonicMs) const;
 
     ClockSource source_;
-    bool stampsAreMonotonic_;
     std::int64_t offsetNs_ = 0;
-    bool haveOffset_ = false;
+    bool takeOffset_ = true; // at the first reading, and after StartSequence
 };

@@ -4,6 +4,7 @@
 
 #include <QTest>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -11,9 +12,6 @@ namespace {
 
 constexpr std::int64_t NsPerMs = 1000000;
 constexpr std::int64_t MsPerHour = 3600000;
-// The rules for X11's and Wayland's stamps are tested on every platform, as are Windows's.
-constexpr bool MonotonicStamps = true;
-constexpr bool OwnStamps = false;
 
 } // namespace
 
@@ -29,13 +27,14 @@ private Q_SLOTS:
     void untrustedStampsReadTheClockNow();
     void stampBeforeThe32BitWrapIsMapped();
     void timeOfDayWrapsAtMidnight();
-    void unstampedTapIsWhenHandledLessTheQueueWait();
+    void intervalsFollowTheStampsWhileTheClocksPart_data();
+    void intervalsFollowTheStampsWhileTheClocksPart();
     void systemClocksGiveATimeOfDay();
 };
 
 void TestTapClock::nowIsTheWallTimeOfDay() {
     FakeClocks clocks{5000.0, 12 * MsPerHour + 250.0};
-    TapClock clock(clocks.Source(), MonotonicStamps);
+    TapClock clock(clocks.Source());
     QCOMPARE(clock.NowMs(), 12 * MsPerHour + 250);
     clocks.Advance(1234.0);
     QCOMPARE(clock.NowMs(), 12 * MsPerHour + 1484);
@@ -58,7 +57,7 @@ void TestTapClock::stampedTapsDifferByTheirStamps() {
     QFETCH(double, wallDriftMs);
 
     FakeClocks clocks{7'000'000.0 + monotonicFraction, 15 * MsPerHour + wallFraction};
-    TapClock clock(clocks.Source(), MonotonicStamps);
+    TapClock clock(clocks.Source());
     const std::uint64_t firstStamp = 7'000'000 - 40; // pressed 40 ms before the handler ran
     const std::int64_t first = clock.EventTimeMs(firstStamp);
 
@@ -72,7 +71,7 @@ void TestTapClock::stampedTapsDifferByTheirStamps() {
 
 void TestTapClock::wallClockStepIsFollowed() {
     FakeClocks clocks{100'000.0, 2 * MsPerHour};
-    TapClock clock(clocks.Source(), MonotonicStamps);
+    TapClock clock(clocks.Source());
     QCOMPARE(clock.NowMs(), 2 * MsPerHour);
     clocks.Advance(1000.0);
     clocks.wallMsOfDay += MsPerHour; // daylight saving time begins
@@ -96,7 +95,7 @@ void TestTapClock::untrustedStampsReadTheClockNow() {
     QFETCH(bool, trusted);
 
     FakeClocks clocks{50'000'000.0, 10 * MsPerHour};
-    TapClock clock(clocks.Source(), MonotonicStamps);
+    TapClock clock(clocks.Source());
     const auto stamp = static_cast<std::uint64_t>(50'000'000 - ageMs);
     const std::int64_t expected = trusted ? 10 * MsPerHour - ageMs : 10 * MsPerHour;
     QCOMPARE(clock.EventTimeMs(stamp), expected);
@@ -106,7 +105,7 @@ void TestTapClock::stampBeforeThe32BitWrapIsMapped() {
     // The monotonic clock has passed 2^32 ms; the server's 32-bit stamp wrapped just before.
     const double wrapMs = 4294967296.0;
     FakeClocks clocks{wrapMs + 100.0, 8 * MsPerHour};
-    TapClock clock(clocks.Source(), MonotonicStamps);
+    TapClock clock(clocks.Source());
     const std::uint64_t stamp = 4294967296ULL - 200; // 300 ms before now, before the wrap
     QCOMPARE(clock.EventTimeMs(stamp), 8 * MsPerHour - 300);
     QCOMPARE(clock.EventTimeMs(0), 8 * MsPerHour);
@@ -114,7 +113,7 @@ void TestTapClock::stampBeforeThe32BitWrapIsMapped() {
 
 void TestTapClock::timeOfDayWrapsAtMidnight() {
     FakeClocks clocks{20'000.0, MsPerDay - 100.0};
-    TapClock clock(clocks.Source(), MonotonicStamps);
+    TapClock clock(clocks.Source());
     QCOMPARE(clock.NowMs(), MsPerDay - 100);
     clocks.Advance(300.0);
     clocks.wallMsOfDay -= MsPerDay; // the wall clock starts the new day at 0
@@ -122,18 +121,83 @@ void TestTapClock::timeOfDayWrapsAtMidnight() {
     QCOMPARE(clock.EventTimeMs(20'000 + 150), std::int64_t{50});
 }
 
-// Qt on Windows stamps input with a timer of its own: the stamp is never used, and a wait that
-// the system reports moves the tap back by that much.
-void TestTapClock::unstampedTapIsWhenHandledLessTheQueueWait() {
-    FakeClocks clocks{7'000'000.0, 10 * MsPerHour};
-    TapClock clock(clocks.Source(), OwnStamps);
-    QCOMPARE(clock.EventTimeMs(7'000'000 - 40), 10 * MsPerHour);
-    clocks.Advance(500.0);
-    clocks.inputWaitMs = 31.0;
-    QCOMPARE(clock.EventTimeMs(0), 10 * MsPerHour + 469);
-    clocks.Advance(500.0);
-    clocks.inputWaitMs = 0.0;
-    QCOMPARE(clock.EventTimeMs(7'000'000 + 990), 10 * MsPerHour + 1000);
+// A long evening of tapping: taps 500 ms apart, each handled 3 ms after its press, while the
+// time of day parts from the monotonic clock at ppm millionths (a free-running counter beside a
+// steered system time) and may be stepped by stepMs just before tap stepAt. The sequence is
+// started afresh (reset) before tap resetAt. Every interval must be the stamps' 500 ms, except
+// the one a real step falls into inside a sequence, which takes the step.
+void TestTapClock::intervalsFollowTheStampsWhileTheClocksPart_data() {
+    QTest::addColumn<double>("ppm");
+    QTest::addColumn<double>("startWallMs");
+    QTest::addColumn<int>("stepAt"); // -1: no step
+    QTest::addColumn<double>("stepMs");
+    QTest::addColumn<int>("resetAt");    // -1: one sequence
+    QTest::addColumn<bool>("stepShows"); // whether the interval at stepAt takes the step
+
+    constexpr int None = -1;
+    QTest::newRow("wall clock gains 100 ppm over 30 minutes")
+        << 100.0 << 20.0 * MsPerHour << None << 0.0 << None << false;
+    QTest::newRow("wall clock loses 100 ppm over 30 minutes")
+        << -100.0 << 20.0 * MsPerHour << None << 0.0 << None << false;
+    QTest::newRow("gaining 100 ppm across midnight")
+        << 100.0 << double(MsPerDay) - 15 * 60000.0 << None << 0.0 << None << false;
+    QTest::newRow("step of 3 s inside a sequence")
+        << 0.0 << 20.0 * MsPerHour << 1800 << 3000.0 << None << true;
+    QTest::newRow("step back by 4 s inside a sequence, drifting")
+        << 100.0 << 20.0 * MsPerHour << 2500 << -4000.0 << None << true;
+    QTest::newRow("step of 3 s between two sequences")
+        << 100.0 << 20.0 * MsPerHour << 1800 << 3000.0 << 1800 << false;
+    QTest::newRow("drift of 0.9 s inside a sequence is no step")
+        << 0.0 << 20.0 * MsPerHour << 1800 << 900.0 << None << false;
+}
+
+void TestTapClock::intervalsFollowTheStampsWhileTheClocksPart() {
+    QFETCH(double, ppm);
+    QFETCH(double, startWallMs);
+    QFETCH(int, stepAt);
+    QFETCH(double, stepMs);
+    QFETCH(int, resetAt);
+    QFETCH(bool, stepShows);
+
+    constexpr int Taps = 3601; // 30 minutes at 500 ms
+    constexpr double IntervalMs = 500.0;
+    constexpr double HandledAfterMs = 3.0;
+    const double startMonotonicMs = 9'000'000.3;
+    FakeClocks clocks{startMonotonicMs, startWallMs};
+    TapClock clock(clocks.Source());
+    std::int64_t previous = 0;
+    double wallStepped = 0.0;
+    int misses = 0;
+    for (int tap = 0; tap < Taps; ++tap) {
+        const double pressMs = startMonotonicMs + tap * IntervalMs;
+        if (tap == stepAt)
+            wallStepped += stepMs;
+        clocks.monotonicMs = pressMs + HandledAfterMs;
+        const double wall =
+            startWallMs + (clocks.monotonicMs - startMonotonicMs) * (1 + ppm * 1e-6);
+        clocks.wallMsOfDay = std::fmod(wall + wallStepped, double(MsPerDay));
+        if (tap == resetAt)
+            clock.StartSequence();
+        const std::int64_t now = clock.EventTimeMs(static_cast<std::uint64_t>(pressMs));
+        if (tap > 0 && tap != resetAt) {
+            const std::int64_t interval = ((now - previous) % MsPerDay + MsPerDay) % MsPerDay;
+            const bool atStep = tap == stepAt && stepShows;
+            const std::int64_t expected =
+                (std::llround(IntervalMs + (atStep ? stepMs : 0.0)) + MsPerDay) % MsPerDay;
+            // A step takes the drift since the sequence's start along with it.
+            const double tolerance = atStep ? 1.0 + std::fabs(ppm) * 1e-6 * tap * IntervalMs : 1.0;
+            if (std::abs(interval - expected) > tolerance && misses++ < 5)
+                qWarning("tap %d: interval %lld ms, expected %lld", tap,
+                         static_cast<long long>(interval), static_cast<long long>(expected));
+        }
+        previous = now;
+    }
+    QCOMPARE(misses, 0);
+    // The time of day still follows the wall clock, to within the drift of a sequence.
+    const double wallNow = clocks.wallMsOfDay;
+    const double apart = std::fabs(
+        std::fmod(double(previous) - wallNow + 1.5 * MsPerDay, double(MsPerDay)) - 0.5 * MsPerDay);
+    QVERIFY2(apart <= 1000.0, qPrintable(QStringLiteral("%1 ms from the wall clock").arg(apart)));
 }
 
 void TestTapClock::systemClocksGiveATimeOfDay() {
