@@ -66,15 +66,8 @@ e2e_expect_state _NET_WM_STATE_ABOVE yes
 e2e_expect_eq "clipboard after COPY at start" "120" "$(e2e_click_for_clipboard COPY)"
 
 # The worked example with the averaging count 4, timed by the X server's stamps, within 0.75
-# bpm as on Linux: Wine's stamps reach the program through Windows messages. A press handled
-# less than two clock ticks after its message was queued counts as not waiting
-# (docs/windows-tap-time.md), so on a busy machine one late press can move the tempo past 0.75
-# bpm: then the example is tapped once more, after the program's reset time.
-if ! (e2e_expect_worked_example); then
-    e2e_log "the worked example missed; once more after the reset time"
-    sleep 3
-    e2e_expect_worked_example
-fi
+# bpm as on Linux: Wine hands the stamps on as the input messages' times, which stamp the taps.
+e2e_expect_worked_example
 
 e2e_click ONTOP
 e2e_expect_state _NET_WM_STATE_ABOVE no
