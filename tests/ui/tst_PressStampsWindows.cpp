@@ -3,6 +3,7 @@
 #include "PressStamps.h"
 
 #include <QAbstractEventDispatcher>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QTest>
 #include <QTimer>
@@ -75,10 +76,10 @@ void TestPressStampsWindows::buttonsAreTheirOwn() {
 void TestPressStampsWindows::pressesAreForgottenWhenTheLoopWaits() {
     PressStamps stamps;
     Take(WM_KEYDOWN, VK_SPACE, 5000);
-    bool fired = false;
-    QTimer::singleShot(20, [&fired] { fired = true; });
-    while (!fired)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // An event loop with nothing to do until its timer waits for messages.
+    QEventLoop loop;
+    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    loop.exec();
     QCOMPARE(stamps.KeyPress(SpaceEvent()), std::uint64_t{0});
 }
 
