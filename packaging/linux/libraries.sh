@@ -12,6 +12,8 @@
 # The C library and its loader belong to the system itself; they set the oldest system it runs on.
 system_libraries=(ld-linux-x86-64.so.2 libc.so.6 libm.so.6 libmvec.so.1 libpthread.so.0 libdl.so.2
                   librt.so.1 libresolv.so.2)
+# The oldest glibc every file of the package runs on: Ubuntu 22.04 LTS's, also Linux Mint 21's.
+glibc_oldest=2.35
 # The C++ and GCC runtime: the system's graphics driver, loaded into the same process, links them
 # as well and needs the system's copy, which is never older than the C library's era.
 system_libraries+=(libstdc++.so.6 libgcc_s.so.1)
