@@ -10,10 +10,10 @@ set -euo pipefail
 # shellcheck source=../../packaging/linux/libraries.sh
 source "$(dirname "$0")/../../packaging/linux/libraries.sh"
 
-[ $# -eq 1 ] && [ -f "$1" ] || {
+if [ $# -ne 1 ] || [ ! -f "$1" ]; then
     echo "usage: glibc_needs.sh ARCHIVE" >&2
     exit 2
-}
+fi
 command -v readelf >/dev/null || {
     echo "glibc_needs.sh: needs readelf (Debian: binutils)" >&2
     exit 2
