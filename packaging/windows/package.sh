@@ -23,8 +23,9 @@ fi
 qt=$(scripts/qt-windows --prefix)
 
 # The commit's time stands for every time the build would write: rcc's resources (the
-# translations made at build time carry the build's time otherwise) and the zip's entries; the
-# executable's link time stamp is left out (packaging/windows/CMakeLists.txt).
+# translations made at build time carry the build's time otherwise), the time stamp in the
+# header of every executable and DLL (strip writes SOURCE_DATE_EPOCH there, else the time it
+# runs) and the zip's entries.
 epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 1767225600)}
 export SOURCE_DATE_EPOCH=$epoch
 build=${RITMOVA_PACKAGE_BUILD_DIR:-build-windows-package}
