@@ -29,6 +29,13 @@ qt=$(scripts/qt-windows --prefix)
 epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 1767225600)}
 export SOURCE_DATE_EPOCH=$epoch
 build=${RITMOVA_PACKAGE_BUILD_DIR:-build-windows-package}
+# A build folder made with another commit's time starts anew: nothing makes rcc run again when
+# only the time it is given changes.
+if [ -e "$build" ] && [ "$(cat "$build/.source-date-epoch" 2>/dev/null)" != "$epoch" ]; then
+    rm -rf "$build"
+fi
+mkdir -p "$build"
+echo "$epoch" >"$build/.source-date-epoch"
 # A build folder made against another Qt for Windows starts anew: CMake keeps the Qt it found.
 if [ -e "$build/CMakeCache.txt" ] &&
     ! grep -qxF "CMAKE_FIND_ROOT_PATH:UNINITIALIZED=$qt" "$build/CMakeCache.txt"; then
