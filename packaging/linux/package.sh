@@ -46,6 +46,13 @@ epoch=$(git log -1 --format=%ct 2>/dev/null || echo 0)
 export SOURCE_DATE_EPOCH=$epoch
 
 build=${RITMOVA_PACKAGE_BUILD_DIR:-build-package}
+# A build folder made with another commit's time starts anew: nothing makes rcc run again when
+# only the time it is given changes.
+if [ -e "$build" ] && [ "$(cat "$build/.source-date-epoch" 2>/dev/null)" != "$epoch" ]; then
+    rm -rf "$build"
+fi
+mkdir -p "$build"
+echo "$epoch" >"$build/.source-date-epoch"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DRITMOVA_BUILD_TESTS=OFF \
     -DRITMOVA_PACK_RELATIVE_RELOCS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target ritmova
