@@ -12,11 +12,13 @@
 # The C library and its loader belong to the system itself; they set the oldest system it runs on.
 system_libraries=(ld-linux-x86-64.so.2 libc.so.6 libm.so.6 libmvec.so.1 libpthread.so.0 libdl.so.2
                   librt.so.1 libresolv.so.2)
+# The oldest glibc every file of the package runs on: Ubuntu 22.04 LTS's, also Linux Mint 21's.
+glibc_oldest=2.35
 # The C++ and GCC runtime: the system's graphics driver, loaded into the same process, links them
 # as well and needs the system's copy, which is never older than the C library's era.
 system_libraries+=(libstdc++.so.6 libgcc_s.so.1)
 # OpenGL and EGL (glvnd) hand every call to the system's graphics driver and must match it.
-system_libraries+=(libGL.so.1 libEGL.so.1 libGLX.so.0 libOpenGL.so.0 libGLdispatch.so.0)
+system_libraries+=(libGL.so.1 libEGL.so.1 libGLX.so.0 libGLdispatch.so.0)
 # The X client core that every X desktop (and its graphics driver) has, with what it links.
 system_libraries+=(libX11.so.6 libX11-xcb.so.1 libxcb.so.1 libXau.so.6 libXdmcp.so.6 libbsd.so.0
                    libmd.so.0)
@@ -36,6 +38,10 @@ bundled_libraries+=('libicu*.so.[0-9]*')
 # expressions, Markdown, BLAKE2 hashing with its OpenMP runtime, zstd compression.
 bundled_libraries+=(libdouble-conversion.so.3 libpcre2-16.so.0 libmd4c.so.0 libb2.so.1 libgomp.so.1
                     libzstd.so.1)
+# glvnd's OpenGL entry points without GLX or EGL, which Qt Gui links: a separate package
+# (Debian's libopengl0) that a desktop lacks when nothing else of it links them. It holds no
+# driver, only the dispatch to libGLdispatch, which the system's libGL and libEGL bring.
+bundled_libraries+=(libOpenGL.so.0)
 # Text shaping, Qt Gui's own use (the system's freetype does not link them).
 bundled_libraries+=(libharfbuzz.so.0 libgraphite2.so.3)
 # GLib, the event loop Qt Core runs on here, with its regular expressions.

@@ -4,7 +4,8 @@
 # that runs wherever it is unpacked, finding everything relative to its executable:
 #   dist/ritmova-VERSION-linux-x86_64.tar.gz, its .sha256 and its list of files (.files)
 # It bundles this machine's libraries and their Debian copyright files, so it runs on Debian or
-# Ubuntu; built on Debian 12, the oldest system it needs has glibc 2.36. What is bundled and
+# Ubuntu; built on Debian 12, whose libraries need at most glibc 2.35, it runs on Ubuntu 22.04
+# too, as the program is linked for it (no packed relative relocations). What is bundled and
 # what is left to the system: packaging/linux/libraries.sh. The build folder is build-package
 # unless RITMOVA_PACKAGE_BUILD_DIR names another.
 set -euo pipefail
@@ -45,7 +46,15 @@ epoch=$(git log -1 --format=%ct 2>/dev/null || echo 0)
 export SOURCE_DATE_EPOCH=$epoch
 
 build=${RITMOVA_PACKAGE_BUILD_DIR:-build-package}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DRITMOVA_BUILD_TESTS=OFF >/dev/null
+# A build folder made with another commit's time starts anew: nothing makes rcc run again when
+# only the time it is given changes.
+if [ -e "$build" ] && [ "$(cat "$build/.source-date-epoch" 2>/dev/null)" != "$epoch" ]; then
+    rm -rf "$build"
+fi
+mkdir -p "$build"
+echo "$epoch" >"$build/.source-date-epoch"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DRITMOVA_BUILD_TESTS=OFF \
+    -DRITMOVA_PACK_RELATIVE_RELOCS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target ritmova
 version=$(awk -F= '/^CMAKE_PROJECT_VERSION_(MAJOR|MINOR|PATCH):/ { v = v (v == "" ? "" : ".") $2 }
                    END { print v }' "$build/CMakeCache.txt")

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Makes the portable Windows download: dist/ritmova-<version>-windows-x64.zip and its .sha256.
 # The zip holds one folder: ritmova.exe, the Qt DLLs and plugins it loads, MinGW's runtime DLLs,
-# the licences and README.txt. Builds build-windows first (scripts/test-windows build) when
-# ritmova.exe is not there. There is no windeployqt in a cross build: the DLLs are found by
-# reading the import tables of the executable and of everything copied, until nothing is missing.
+# the licences and README.txt. ritmova.exe is a release build of its own, in
+# build-windows-package unless RITMOVA_PACKAGE_BUILD_DIR names another folder. There is no
+# windeployqt in a cross build: the DLLs are found by reading the import tables of the
+# executable and of everything copied, until nothing is missing. The same commit gives the same
+# zip, byte for byte (scripts/test-windows checks it): every time in it is the commit's.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 say() { echo "package windows: $*" >&2; }
@@ -12,8 +14,39 @@ die() {
     exit 1
 }
 
-[ -e build-windows/ritmova.exe ] || scripts/test-windows build
+# The cross compilers, the icon's tools and Qt for Windows: the Windows stage's build installs
+# and makes whatever of them is missing.
+if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || ! command -v rsvg-convert >/dev/null ||
+    ! command -v zip >/dev/null || ! scripts/qt-windows --prefix >/dev/null 2>&1; then
+    scripts/test-windows build
+fi
 qt=$(scripts/qt-windows --prefix)
+
+# The commit's time stands for every time the build would write: rcc's resources (the
+# translations made at build time carry the build's time otherwise), the time stamp in the
+# header of every executable and DLL (strip writes SOURCE_DATE_EPOCH there, else the time it
+# runs) and the zip's entries.
+epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 1767225600)}
+export SOURCE_DATE_EPOCH=$epoch
+build=${RITMOVA_PACKAGE_BUILD_DIR:-build-windows-package}
+# A build folder made with another commit's time starts anew: nothing makes rcc run again when
+# only the time it is given changes.
+if [ -e "$build" ] && [ "$(cat "$build/.source-date-epoch" 2>/dev/null)" != "$epoch" ]; then
+    rm -rf "$build"
+fi
+mkdir -p "$build"
+echo "$epoch" >"$build/.source-date-epoch"
+# A build folder made against another Qt for Windows starts anew: CMake keeps the Qt it found.
+if [ -e "$build/CMakeCache.txt" ] &&
+    ! grep -qxF "CMAKE_FIND_ROOT_PATH:UNINITIALIZED=$qt" "$build/CMakeCache.txt"; then
+    rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+fi
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/packaging/windows/mingw-w64-x86_64.cmake" \
+    -DCMAKE_FIND_ROOT_PATH="$qt" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DRITMOVA_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" --target ritmova -j"$(nproc)"
 # Named by the version's first three parts, as the Linux download is.
 version=$(sed -n 's/^project(ritmova VERSION \([0-9]*\.[0-9]*\.[0-9]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || die "no version in CMakeLists.txt"
@@ -26,7 +59,7 @@ mkdir -p "$folder/platforms" "$folder/styles" "$folder/licenses/qt" "$folder/lic
 
 strip=x86_64-w64-mingw32-strip
 objdump=x86_64-w64-mingw32-objdump
-cp build-windows/ritmova.exe "$folder/"
+cp "$build/ritmova.exe" "$folder/"
 # The windows platform plugin draws the window; the Vista style gives it the native look.
 cp "$qt/plugins/platforms/qwindows.dll" "$folder/platforms/"
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$folder/styles/"
@@ -68,8 +101,11 @@ done
 crlf /usr/share/doc/mingw-w64-common/copyright "$folder/licenses/mingw-w64/copyright.txt"
 crlf /usr/share/doc/gcc-mingw-w64-base/copyright "$folder/licenses/mingw-w64/gcc-copyright.txt"
 
-# The same files give the same zip: fixed times, fixed order, no extra attributes.
-epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 1767225600)}
+# The same files give the same zip: fixed modes (the umask and the sources' own would differ),
+# fixed times, fixed order, no extra attributes (owners, extended times).
+find "$folder" -type d -exec chmod 0755 {} +
+find "$folder" -type f -exec chmod 0644 {} +
+find "$folder" -type f \( -name '*.exe' -o -name '*.dll' \) -exec chmod 0755 {} +
 find "$folder" -exec touch -h -d "@$epoch" {} +
 rm -f "dist/$name.zip" "dist/$name.zip.sha256"
 (cd "$staging" && find "$name" -print | LC_ALL=C sort | zip -q -X -9 "../$name.zip" -@)

@@ -34,6 +34,10 @@ for compiler in cc c++ gcc g++ clang; do
     chroot "$root" sh -c "command -v $compiler" >/dev/null && e2e_fail "the root has a compiler: $compiler"
 done
 e2e_log "ok: the root holds no Qt and no compiler ($(chroot "$root" dpkg-query -W | wc -l) packages)"
+# Nor glvnd's libOpenGL, which many desktops lack: the package must carry its own.
+opengl=$(chroot "$root" sh -c 'ldconfig -p | grep -F libOpenGL.so.0; find /usr/lib -name "libOpenGL.so*"' || true)
+[ -z "$opengl" ] || e2e_fail "the root has libOpenGL.so.0, so its absence is not tested: $opengl"
+e2e_log "ok: the root has no libOpenGL.so.0"
 
 # The root's own /proc and /dev, a fresh /tmp in memory (the root itself stays as it was made),
 # and from outside only this test's X socket folder and its session folder (runtime folder,
