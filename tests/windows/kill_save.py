@@ -185,7 +185,8 @@ def program(kills, exe, folder):
         handle.write(skeleton(*OLD))
     counts = {"before": 0, "inside": 0, "after": 0, "missing": 0}
     save_ms = []
-    for run in range(kills + 1):
+    calibration = 5
+    for run in range(calibration + kills + 1):
         process = subprocess.Popen(["wine", exe], stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
         RUNNING[:] = [process]
@@ -206,7 +207,7 @@ def program(kills, exe, folder):
             handle.write(skeleton(*OLD))
         before = os.stat(path)
         subprocess.run(["wmctrl", "-i", "-c", window], check=True)
-        if run == kills:
+        if run == calibration + kills:
             process.wait(timeout=30)
             break
         # The save begins when the first file of it appears or tap.ini changes; the kill comes
@@ -224,13 +225,23 @@ def program(kills, exe, folder):
         began = time.monotonic()
         if process.poll() is not None:
             fail("%s: the program ended before its save showed" % context)
-        if run < 5:
-            # The first closes are not killed: they measure how long a save takes.
-            process.wait(timeout=30)
+        if run < calibration:
+            # The first closes are not killed: they measure how long a save takes, to the
+            # moment when all three keys are new and the save's own files are gone.
+            while time.monotonic() - began < 10:
+                try:
+                    with open(path, "rb") as handle:
+                        text = handle.read().decode()
+                except FileNotFoundError:
+                    continue
+                if not left_overs(folder) and all(
+                        not is_old(v, i) for i, v in enumerate(keys_of(text, context))):
+                    break
             save_ms.append((time.monotonic() - began) * 1000)
+            process.wait(timeout=30)
             counts["after"] += 1
             continue
-        time.sleep(random.uniform(0.0, max(save_ms) * 1.2 / 1000))
+        time.sleep(random.uniform(0.0, max(save_ms) * 1.3 / 1000))
         kill(process)
         after = state_after_kill(folder)
         if after in ("inside", "missing"):
@@ -240,11 +251,11 @@ def program(kills, exe, folder):
             keys = keys_of(after, "after kill %d" % run)
             new = [not is_old(v, i) for i, v in enumerate(keys)]
             counts["after" if all(new) else "inside" if any(new) else "before"] += 1
-    print("program: %d closes, the first 5 not killed (save to exit %s ms), %d killed: "
-          "%d before the save, %d inside it (%d with no tap.ini), %d after it; every next start "
-          "found old or new values, all foreign lines and no left-over file"
-          % (kills, "/".join("%.0f" % ms for ms in save_ms), kills - 5, counts["before"],
-             counts["inside"], counts["missing"], counts["after"] - 5))
+    print("program: %d closes not killed (their saves took %s ms), %d killed: %d before the "
+          "save, %d inside it (%d with no tap.ini), %d after it; every next start found old or "
+          "new values, all foreign lines and no left-over file"
+          % (calibration, "/".join("%.0f" % ms for ms in save_ms), kills, counts["before"],
+             counts["inside"], counts["missing"], counts["after"] - calibration))
 
 
 if __name__ == "__main__":
