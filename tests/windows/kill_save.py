@@ -211,7 +211,8 @@ def program(kills, exe, folder):
             process.wait(timeout=30)
             break
         # The save begins when the first file of it appears or tap.ini changes; the kill comes
-        # at a random moment from then to a little past the longest save seen.
+        # at a random moment from then to a little past the shortest save timed (the timing
+        # itself is slowed by a busy machine).
         start = time.monotonic()
         while process.poll() is None and time.monotonic() - start < 10:
             if left_overs(folder):
@@ -241,7 +242,8 @@ def program(kills, exe, folder):
             process.wait(timeout=30)
             counts["after"] += 1
             continue
-        time.sleep(random.uniform(0.0, max(save_ms) * 1.3 / 1000))
+        delay = random.uniform(0.0, min(save_ms) * 1.25 / 1000)
+        time.sleep(delay)
         kill(process)
         after = state_after_kill(folder)
         if after in ("inside", "missing"):
@@ -251,6 +253,8 @@ def program(kills, exe, folder):
             keys = keys_of(after, "after kill %d" % run)
             new = [not is_old(v, i) for i, v in enumerate(keys)]
             counts["after" if all(new) else "inside" if any(new) else "before"] += 1
+        if os.environ.get("KILL_SAVE_TRACE"):
+            print("kill %d after %.1f ms: %s" % (run, delay * 1000, after if after in ("inside", "missing") else new), file=sys.stderr)
     print("program: %d closes not killed (their saves took %s ms), %d killed: %d before the "
           "save, %d inside it (%d with no tap.ini), %d after it; every next start found old or "
           "new values, all foreign lines and no left-over file"
