@@ -21,7 +21,9 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset WINEPATH
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
-# Unzipped where a user may: a folder whose path has spaces and Cyrillic letters.
+# Unzipped where a user may: a folder whose path has spaces and Cyrillic letters. Wine reads
+# Unix file names in the locale's character set, and a C locale has no Cyrillic.
+export LC_ALL=C.UTF-8
 unzipped="$E2E_TMP/Мои документы/Ритм и темп"
 unzip -q "$zip" -d "$unzipped"
 folder=$(find "$unzipped" -mindepth 1 -maxdepth 1 -type d)
