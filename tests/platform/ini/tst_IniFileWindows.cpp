@@ -6,6 +6,8 @@
 #include "IniTestFiles.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -492,22 +494,31 @@ void TestIniFileWindows::keysBeforeAFailureKeepTheirNewValues() {
 
 // What a save killed part-way leaves, as the next start finds it: the old or the new text under
 // tap.ini, and nothing else of the save. Process id 999999 runs no program (Windows ids are
-// multiples of 4); names that merely look alike are someone else's and stay.
+// multiples of 4); the files of a program that runs, which may be saving, and names that merely
+// look alike are left alone.
 void TestIniFileWindows::cutShortSavesAreFinishedOrUndone_data() {
     QTest::addColumn<QByteArray>("current");
     QTest::addColumn<QByteArray>("temporary");
     QTest::addColumn<QByteArray>("backup");
     QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<bool>("running"); // the files are a running program's
 
     const QByteArray none;
     const QByteArray partial = "; kept\n[Tap]\nTapPa";
-    QTest::newRow("killed before writing a new file") << none << QByteArray("") << none << none;
-    QTest::newRow("killed while writing the replacement") << Stored << partial << none << Stored;
+    QTest::newRow("killed before writing a new file")
+        << none << QByteArray("") << none << none << false;
+    QTest::newRow("killed before moving a new file in")
+        << none << WithTapParam9() << none << WithTapParam9() << false;
+    QTest::newRow("killed while writing the replacement")
+        << Stored << partial << none << Stored << false;
     QTest::newRow("killed between the two renames of ReplaceFileW")
-        << none << WithTapParam9() << Stored << WithTapParam9();
+        << none << WithTapParam9() << Stored << WithTapParam9() << false;
     QTest::newRow("killed before the backup was removed")
-        << WithTapParam9() << none << Stored << WithTapParam9();
-    QTest::newRow("the old file alone under its backup name") << none << none << Stored << Stored;
+        << WithTapParam9() << none << Stored << WithTapParam9() << false;
+    QTest::newRow("the old file alone under its backup name")
+        << none << none << Stored << Stored << false;
+    QTest::newRow("a running program's save is left alone")
+        << none << WithTapParam9() << Stored << none << true;
 }
 
 void TestIniFileWindows::cutShortSavesAreFinishedOrUndone() {
@@ -515,8 +526,15 @@ void TestIniFileWindows::cutShortSavesAreFinishedOrUndone() {
     QFETCH(QByteArray, temporary);
     QFETCH(QByteArray, backup);
     QFETCH(QByteArray, expected);
+    QFETCH(bool, running);
 
-    const QString stem = Path() + ".999999.0";
+    // A program that runs until its input closes.
+    QProcess other;
+    if (running) {
+        other.start("cmd.exe", {});
+        QVERIFY(other.waitForStarted());
+    }
+    const QString stem = Path() + QString(".%1.0").arg(running ? other.processId() : 999999);
     if (!current.isNull())
         QVERIFY(WriteBytes(Path(), current));
     if (!temporary.isNull())
@@ -535,8 +553,14 @@ void TestIniFileWindows::cutShortSavesAreFinishedOrUndone() {
     QStringList names = foreign;
     if (!expected.isNull())
         names << "tap.ini";
+    if (running)
+        names << QFileInfo(stem + ".tmp").fileName() << QFileInfo(stem + ".bak").fileName();
     names.sort();
     QCOMPARE(Entries(folder_->path()), names);
+    if (running) {
+        other.closeWriteChannel();
+        QVERIFY(other.waitForFinished());
+    }
 }
 
 void TestIniFileWindows::missingFolderGetsNoFile() {
