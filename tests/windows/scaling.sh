@@ -37,27 +37,30 @@ set_dpi() {
 # The prefix is the stage's: the other tests run at 100 %.
 trap 'status=$?; set_dpi 96; (exit $status); e2e_cleanup' EXIT
 
-# caption_inks SCALE: for each captioned control, the width and height of the dark pixels (the
-# text) inside it, a few pixels in from its edges so that no border counts, as "NAME W H".
+# caption_inks SCALE: for each captioned control (its rectangle at scale 1, and how far in from
+# its edges a border ends), the width and height of the dark pixels of its text, and 1 if they
+# reach its left or right edge (a text cut there), as "NAME W H EDGE".
 captions=(
-    "COPY 189 135 75 33" "Res 274 135 40 33" "Help 320 135 41 33" "StayOnTop 106 151 81 17"
-    "averaging 104 135 56 13" "count 166 135 21 13" "ms 3 136 95 32" "link 3 174 357 22"
+    "COPY 189 135 75 33 3" "Res 274 135 40 33 3" "Help 320 135 41 33 3" "link 3 174 357 22 3"
+    "ms 3 136 95 32 3" "StayOnTop 106 151 81 17 0" "averaging 104 135 56 13 0"
+    "count 166 135 21 13 0"
 )
 caption_inks() {
-    local s=$1 cx cy entry name x y w h inset=3
+    local s=$1 cx cy entry name x y w h inset
     read -r cx cy _ _ < <(e2e_client_geometry)
     for entry in "${captions[@]}"; do
-        read -r name x y w h <<<"$entry"
+        read -r name x y w h inset <<<"$entry"
         import -silent -window root \
             -crop "$(((w - 2 * inset) * s))x$(((h - 2 * inset) * s))+$((cx + (x + inset) * s))+$((cy + (y + inset) * s))" \
             +repage -colorspace Gray -depth 8 txt:- |
-            awk -F'[,: ]+' -v name="$name" '
-                match($0, /gray\([0-9.]+/) && substr($0, RSTART + 5, RLENGTH - 5) + 0 < 100 {
+            awk -F'[,: ]+' -v name="$name" -v width=$(((w - 2 * inset) * s)) '
+                match($0, /gray\([0-9.]+/) && substr($0, RSTART + 5, RLENGTH - 5) + 0 < 160 {
                     x = $1 + 0; y = $2 + 0; n++
                     if (n == 1 || x < x0) x0 = x; if (x > x1) x1 = x
                     if (n == 1 || y < y0) y0 = y; if (y > y1) y1 = y
                 }
-                END { if (n) print name, x1 - x0 + 1, y1 - y0 + 1; else print name, 0, 0 }'
+                END { if (n) print name, x1 - x0 + 1, y1 - y0 + 1, (x0 == 0 || x1 == width - 1)
+                      else print name, 0, 0, 0 }'
     done
 }
 
@@ -77,6 +80,13 @@ run() {
     caption_inks "$s" >"$E2E_TMP/ink-$dpi"
     lit=$(e2e_count_colour LED 000000) # the lit dots of "120.00"
     e2e_log "LogPixels $dpi: LED lit pixels $lit; captions' ink: $(paste -sd, "$E2E_TMP/ink-$dpi")"
+    if [ -n "${3:-}" ]; then
+        # Moved by the user before the close: the close stores the new place.
+        xdotool windowmove "$E2E_WID" $3
+        sleep 1
+        read -r frame_left frame_top _ _ < <(e2e_frame_geometry)
+        e2e_log "LogPixels $dpi: moved, frame at $frame_left,$frame_top"
+    fi
     e2e_close
     e2e_wait_exit 20
     e2e_expect_eq "exit status" 0 "$E2E_APP_STATUS"
@@ -92,21 +102,22 @@ lit_100=$lit
 e2e_expect_eq "client size at 100 %" "365x198" "$size_100"
 
 printf '; kept\r\n[Tap]\r\nTapParam=4\r\n[Layout]\r\nTop=120\r\nLeft=160\r\n' >"$ini"
-run 192 2
+run 192 2 "401 333" # within the screen: the keep-on-screen rule leaves it there
 e2e_expect_eq "client size at 200 %" "730x396" "${width}x${height}"
 first_left=$frame_left
 first_top=$frame_top
 stored="$(e2e_ini_value "$ini" Layout Left),$(e2e_ini_value "$ini" Layout Top)"
 e2e_log "stored after the run at 200 %: Left,Top $stored"
 
-# Twice the size for every caption's text: a caption cut at an edge, or shrunk to fit, is
-# narrower; the LED's digits, drawn whole, light four times the pixels.
-while read -r name w1 h1 && read -r _ w2 h2 <&3; do
+# Every caption's text about twice as wide and high as at 100 % (small text is drawn thinner,
+# so a little more than twice is no fault), and clear of its control's sides: a caption cut at
+# a side reaches it, one shrunk to fit is narrower. The LED's digits light four times the pixels.
+while read -r name w1 h1 _ && read -r _ w2 h2 edge <&3; do
     [ "$w1" -gt 0 ] && [ "$h1" -gt 0 ] || e2e_fail "no text seen in $name at 100 %"
-    awk -v a="$w1" -v b="$w2" -v c="$h1" -v d="$h2" \
-        'BEGIN { exit !(b >= 1.8 * a && b <= 2.25 * a && d >= 1.7 * c && d <= 2.3 * c) }' ||
-        e2e_fail "$name: text ${w2}x${h2} at 200 % against ${w1}x${h1} at 100 %"
-    e2e_log "ok: $name text ${w1}x${h1} at 100 %, ${w2}x${h2} at 200 %"
+    awk -v a="$w1" -v b="$w2" -v c="$h1" -v d="$h2" -v e="$edge" \
+        'BEGIN { exit !(e == 0 && b >= 1.8 * a && b <= 2.5 * a && d >= 1.7 * c && d <= 3 * c) }' ||
+        e2e_fail "$name: text ${w2}x${h2} at 200 % against ${w1}x${h1} at 100 % (at a side: $edge)"
+    e2e_log "ok: $name text ${w1}x${h1} at 100 %, ${w2}x${h2} at 200 %, clear of its sides"
 done <"$E2E_TMP/ink-96" 3<"$E2E_TMP/ink-192"
 awk -v a="$lit_100" -v b="$lit" 'BEGIN { exit !(a > 0 && b >= 3.6 * a && b <= 4.4 * a) }' ||
     e2e_fail "LED lit pixels $lit at 200 % against $lit_100 at 100 %"
