@@ -25,6 +25,7 @@ windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 # Unix file names in the locale's character set, and a C locale has no Cyrillic.
 export LC_ALL=C.UTF-8
 unzipped="$E2E_TMP/Мои документы/Ритм и темп"
+mkdir -p "$unzipped"
 unzip -q "$zip" -d "$unzipped"
 folder=$(find "$unzipped" -mindepth 1 -maxdepth 1 -type d)
 [ -e "$folder/ritmova.exe" ] || e2e_fail "no ritmova.exe in the zip's folder"
