@@ -5,7 +5,7 @@
 # Top shows as _NET_WM_STATE_ABOVE, Help comes to the front, the link reaches ShellExecuteW
 # (a stand-in browser registered in the test's Wine prefix records the address), the close
 # writes tap.ini beside ritmova.exe, and a read-only tap.ini gives the error box with the
-# Windows path and stays as it was.
+# Windows path and stays as it was, all in a folder whose path has spaces and Cyrillic letters.
 # Usage: tests/windows/e2e.sh ZIP TAPDRIVER, with WINEPREFIX the stage's Wine prefix (the
 # stand-in browser is registered there).
 E2E_TIME_LIMIT=${E2E_TIME_LIMIT:-300} # four starts of a Wine program
@@ -21,8 +21,13 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset WINEPATH
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
-unzip -q "$zip" -d "$E2E_TMP/unzipped"
-folder=$(find "$E2E_TMP/unzipped" -mindepth 1 -maxdepth 1 -type d)
+# Unzipped where a user may: a folder whose path has spaces and Cyrillic letters. Wine reads
+# Unix file names in the locale's character set, and a C locale has no Cyrillic.
+export LC_ALL=C.UTF-8
+unzipped="$E2E_TMP/Мои документы/Ритм и темп"
+mkdir -p "$unzipped"
+unzip -q "$zip" -d "$unzipped"
+folder=$(find "$unzipped" -mindepth 1 -maxdepth 1 -type d)
 [ -e "$folder/ritmova.exe" ] || e2e_fail "no ritmova.exe in the zip's folder"
 ini="$folder/tap.ini"
 launcher="$E2E_TMP/ritmova-under-wine"

@@ -33,9 +33,10 @@ void IniFile::WriteInteger(std::string_view section, std::string_view key, std::
         throw IniFileError(path_, unplacedReason_);
     }
     const std::string text = std::to_string(value);
-    const bool saved = ini::UpdateFile(path_, [&](const std::string& present) {
-        return ini::WithValue(present, section, key, text);
-    });
+    const bool saved = ini::UpdateFile(
+        path_,
+        [&](const std::string& present) { return ini::WithValue(present, section, key, text); },
+        patience_);
     if (!saved) {
         throw IniFileError(path_);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IniSystem.h"
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -34,10 +36,12 @@ public:
                              std::int32_t fallback) const;
 
     // Stores the decimal text of value under section/key; throws IniFileError on failure,
-    // leaving the file exactly as it was.
+    // leaving the file exactly as it was. A file that another program holds for a moment is
+    // waited for, about a second in all over the writes of this object.
     void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
 
 private:
     std::string path_;
     std::string unplacedReason_; // empty while the path is known
+    ini::Patience patience_;
 };

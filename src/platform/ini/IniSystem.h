@@ -11,16 +11,26 @@
 namespace ini {
 
 // The whole content of the regular file at path; nothing when it is missing, is not a regular
-// file, or cannot be read.
+// file, or cannot be read. On Windows a save that was cut short (the program killed, the power
+// lost) is first finished or undone, and its left-over files removed.
 std::optional<std::string> ReadWholeFile(const std::string& path);
+
+// How long saves may still wait, in all, for a file that another program holds for a moment (a
+// virus scanner, the search indexer, a sync client). One budget serves all writes of one
+// IniFile, so a close that writes three keys waits about a second at most before it reports.
+struct Patience {
+    int remainingMs = 1000;
+};
 
 // Saves update(present content) as the file's new content; the present content is empty while
 // the file does not exist yet. The file is replaced crash-safely (on POSIX, where it cannot be
 // replaced, updated in place) and keeps its owner and mode or its attributes. False when it
 // cannot be saved (read-only, a folder the user may not write, a full disk...), with the file
-// and its folder left as they were.
+// and its folder left as they were. On Windows a file held by another program is tried again
+// while patience lasts, and the time waited is taken from it; POSIX has no such conflicts.
 bool UpdateFile(const std::string& path,
-                const std::function<std::string(const std::string& present)>& update);
+                const std::function<std::string(const std::string& present)>& update,
+                Patience& patience);
 
 // The folder of the running executable, ending in its separator; nothing when it cannot be
 // found.

@@ -276,7 +276,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 }
 
 bool UpdateFile(const std::string& path,
-                const std::function<std::string(const std::string& present)>& update) {
+                const std::function<std::string(const std::string& present)>& update, Patience&) {
     const std::string target = SaveTarget(path);
     const auto present = CurrentContent(target);
     return present && Save(target, update(present->text), *present);

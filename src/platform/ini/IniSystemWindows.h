@@ -6,8 +6,9 @@ namespace ini {
 
 // The Windows calls through which an INI file is saved, and the program finds its own folder.
 // They are called only through WindowsCalls(); tests replace single entries to make one fail at
-// a chosen moment (a full disk, a flush or a replacement refused, a module name that cannot be
-// read) and put the defaults back afterwards.
+// a chosen moment (a full disk, a flush or a replacement refused, a file held by a scanner, a
+// module name that cannot be read) and put the defaults back afterwards. sleep is the wait
+// between two tries of a save, so that tests need not wait in earnest.
 struct WindowsCallTable {
     DWORD(WINAPI* getModuleFileName)(HMODULE module, LPWSTR buffer, DWORD size);
     BOOL(WINAPI* writeFile)
@@ -17,6 +18,7 @@ struct WindowsCallTable {
     (LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags, LPVOID exclude,
      LPVOID reserved);
     BOOL(WINAPI* moveFileEx)(LPCWSTR from, LPCWSTR to, DWORD flags);
+    VOID(WINAPI* sleep)(DWORD milliseconds);
 };
 
 WindowsCallTable& WindowsCalls();

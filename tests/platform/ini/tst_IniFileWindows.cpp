@@ -6,6 +6,8 @@
 #include "IniTestFiles.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -45,24 +47,91 @@ BOOL WINAPI FlushFails(HANDLE) {
     return FALSE;
 }
 
-BOOL WINAPI ReplaceRefused(LPCWSTR, LPCWSTR, LPCWSTR, DWORD, LPVOID, LPVOID) {
-    ::SetLastError(ERROR_UNABLE_TO_REMOVE_REPLACED);
+// A fault of ReplaceFileW or of the MoveFileExW after it, active until the save has waited
+// clearsAfterMs in all (never when negative), counted from the last save that got through. A
+// failing ReplaceFileW leaves the files as Windows documents for its error.
+enum class HalfWay { No, OldAtBackup, OldGone };
+enum class MoveFault { None, Replacement, Any };
+
+struct Faults {
+    DWORD replaceError = 0;
+    HalfWay halfWay = HalfWay::No;
+    DWORD moveError = 0;
+    MoveFault move = MoveFault::None;
+    int clearsAfterMs = -1;
+    int cleanSaves = 0;  // replacements that get through before the fault starts
+    bool rearms = false; // each save meets the fault anew
+    int waitedMs = 0;    // what the save slept, in all
+    int activeSince = 0;
+    bool Active() const { return clearsAfterMs < 0 || waitedMs - activeSince < clearsAfterMs; }
+    void GotThrough() {
+        if (rearms)
+            activeSince = waitedMs;
+    }
+};
+Faults faults;
+
+bool EndsWith(const std::wstring& text, const std::wstring& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+BOOL WINAPI FaultyReplace(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags,
+                          LPVOID exclude, LPVOID reserved) {
+    if (faults.cleanSaves > 0) {
+        --faults.cleanSaves;
+        return ::ReplaceFileW(replaced, replacement, backup, flags, exclude, reserved);
+    }
+    if (faults.replaceError == 0 || !faults.Active()) {
+        const BOOL done = ::ReplaceFileW(replaced, replacement, backup, flags, exclude, reserved);
+        faults.GotThrough();
+        return done;
+    }
+    switch (faults.halfWay) {
+    case HalfWay::No:
+        break;
+    case HalfWay::OldAtBackup:
+        ::MoveFileExW(replaced, backup, MOVEFILE_REPLACE_EXISTING);
+        break;
+    case HalfWay::OldGone:
+        ::DeleteFileW(replaced);
+        break;
+    }
+    ::SetLastError(faults.replaceError);
     return FALSE;
 }
 
-BOOL WINAPI MoveRefused(LPCWSTR, LPCWSTR, DWORD) {
-    ::SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
+BOOL WINAPI FaultyMove(LPCWSTR from, LPCWSTR to, DWORD flags) {
+    const bool hit = faults.move == MoveFault::Any ||
+                     (faults.move == MoveFault::Replacement && EndsWith(from, L".tmp"));
+    if (hit && faults.Active()) {
+        ::SetLastError(faults.moveError);
+        return FALSE;
+    }
+    const BOOL done = ::MoveFileExW(from, to, flags);
+    faults.GotThrough();
+    return done;
 }
 
-// ReplaceFileW's half-way failure: the old file is gone, the new one keeps its temporary name.
-BOOL WINAPI ReplaceStopsHalfWay(LPCWSTR replaced, LPCWSTR, LPCWSTR, DWORD, LPVOID, LPVOID) {
-    ::DeleteFileW(replaced);
-    ::SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
-    return FALSE;
+VOID WINAPI CountedSleep(DWORD milliseconds) {
+    faults.waitedMs += static_cast<int>(milliseconds);
+}
+
+void InstallFaults(const Faults& wanted) {
+    faults = wanted;
+    ini::WindowsCallTable& calls = ini::WindowsCalls();
+    calls.replaceFile = FaultyReplace;
+    calls.moveFileEx = FaultyMove;
+    calls.sleep = CountedSleep;
+}
+
+QByteArray WithTapParam9() {
+    return QByteArray(Stored).replace("TapParam=12", "TapParam=9");
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Faults)
 
 class TestIniFileWindows : public QObject {
     Q_OBJECT
@@ -76,7 +145,12 @@ private Q_SLOTS:
     void keepsForeignContent();
     void createsNewFileInWriteOrderInAUnicodeFolder();
     void keepsAttributes();
-    void finishesAReplacementStoppedHalfWay();
+    void replacementFaults_data();
+    void replacementFaults();
+    void keysBeforeAFailureKeepTheirNewValues_data();
+    void keysBeforeAFailureKeepTheirNewValues();
+    void cutShortSavesAreFinishedOrUndone_data();
+    void cutShortSavesAreFinishedOrUndone();
     void failedSaveChangesNothing_data();
     void failedSaveChangesNothing();
     void missingFolderGetsNoFile();
@@ -181,17 +255,7 @@ void TestIniFileWindows::keepsAttributes() {
     QCOMPARE(Entries(folder_->path()), QStringList{"tap.ini"});
 }
 
-void TestIniFileWindows::finishesAReplacementStoppedHalfWay() {
-    QVERIFY(WriteBytes(Path(), Stored));
-    const SystemCallsRestorer restorer;
-    ini::WindowsCalls().replaceFile = ReplaceStopsHalfWay;
-    IniFile file(Native(Path()));
-    file.WriteInteger("Tap", "TapParam", 9);
-    QCOMPARE(ReadBytes(Path()), QByteArray(Stored).replace("TapParam=12", "TapParam=9"));
-    QCOMPARE(Entries(folder_->path()), QStringList{"tap.ini"});
-}
-
-enum class Fault { ReadOnly, Directory, DiskFull, FlushFails, ReplaceRefused, NewFileMoveRefused };
+enum class Fault { ReadOnly, Directory, DiskFull, FlushFails };
 
 void TestIniFileWindows::failedSaveChangesNothing_data() {
     QTest::addColumn<int>("fault");
@@ -199,8 +263,6 @@ void TestIniFileWindows::failedSaveChangesNothing_data() {
     QTest::newRow("path is a directory") << static_cast<int>(Fault::Directory);
     QTest::newRow("disk full at the first byte") << static_cast<int>(Fault::DiskFull);
     QTest::newRow("flush fails") << static_cast<int>(Fault::FlushFails);
-    QTest::newRow("replacement refused") << static_cast<int>(Fault::ReplaceRefused);
-    QTest::newRow("new file: move refused") << static_cast<int>(Fault::NewFileMoveRefused);
 }
 
 void TestIniFileWindows::failedSaveChangesNothing() {
@@ -223,13 +285,6 @@ void TestIniFileWindows::failedSaveChangesNothing() {
         QVERIFY(WriteBytes(Path(), Stored));
         calls.flushFileBuffers = FlushFails;
         break;
-    case Fault::ReplaceRefused:
-        QVERIFY(WriteBytes(Path(), Stored));
-        calls.replaceFile = ReplaceRefused;
-        break;
-    case Fault::NewFileMoveRefused:
-        calls.moveFileEx = MoveRefused;
-        break;
     }
     const QStringList entriesBefore = Entries(folder_->path());
     const DWORD attributesBefore = AttributesOf(Path());
@@ -245,8 +300,267 @@ void TestIniFileWindows::failedSaveChangesNothing() {
     QCOMPARE(AttributesOf(Path()), attributesBefore);
     if (static_cast<Fault>(fault) == Fault::Directory)
         QCOMPARE(Entries(Path()), QStringList{"inside"});
-    else if (static_cast<Fault>(fault) != Fault::NewFileMoveRefused)
+    else
         QCOMPARE(ReadBytes(Path()), Stored);
+}
+
+namespace {
+
+Faults ReplaceFault(DWORD error, int clearsAfterMs, HalfWay halfWay = HalfWay::No) {
+    Faults wanted;
+    wanted.replaceError = error;
+    wanted.clearsAfterMs = clearsAfterMs;
+    wanted.halfWay = halfWay;
+    return wanted;
+}
+
+Faults MoveFaultOnly(DWORD error, int clearsAfterMs) {
+    Faults wanted;
+    wanted.moveError = error;
+    wanted.move = MoveFault::Any;
+    wanted.clearsAfterMs = clearsAfterMs;
+    return wanted;
+}
+
+Faults WithMoveFault(Faults wanted, DWORD error, MoveFault move) {
+    wanted.moveError = error;
+    wanted.move = move;
+    return wanted;
+}
+
+constexpr int Once = 1;       // the fault clears at the first wait
+constexpr int Never = -1;     // it does not clear
+constexpr int Waits100 = 150; // 10 + 20 + 40 + 80 ms: the first try after 100 ms
+constexpr int WaitsAll = 1000;
+
+} // namespace
+
+// Every failure of the swap: after it tap.ini holds the old or the new text, or, where Windows
+// left it without a name, the next read puts the old text back; nothing else stays in the folder.
+// Conflicts that pass are waited for, about a second in all, without waiting in earnest here.
+void TestIniFileWindows::replacementFaults_data() {
+    QTest::addColumn<Faults>("wanted");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<bool>("reported");
+    QTest::addColumn<int>("waited");
+    QTest::addColumn<QString>("leftOver"); // the file that holds the text until the next read
+    QTest::addColumn<char>("result");      // o the old text, n the new one, - no file
+
+    const auto row = [](const char* tag, const Faults& wanted, bool exists = true) -> QTestData& {
+        return QTest::newRow(tag) << wanted << exists;
+    };
+    const QString settled;
+    const QString backup = QString("tap.ini.%1.0.bak").arg(::GetCurrentProcessId());
+    const QString replacement = QString("tap.ini.%1.0.tmp").arg(::GetCurrentProcessId());
+    row("ERROR_UNABLE_TO_REMOVE_REPLACED once", ReplaceFault(ERROR_UNABLE_TO_REMOVE_REPLACED, Once))
+        << false << 10 << settled << 'n';
+    row("ERROR_UNABLE_TO_REMOVE_REPLACED for good",
+        ReplaceFault(ERROR_UNABLE_TO_REMOVE_REPLACED, Never))
+        << true << WaitsAll << settled << 'o';
+    row("ERROR_UNABLE_TO_MOVE_REPLACEMENT, both files kept, once",
+        ReplaceFault(ERROR_UNABLE_TO_MOVE_REPLACEMENT, Once))
+        << false << 10 << settled << 'n';
+    row("ERROR_UNABLE_TO_MOVE_REPLACEMENT, both files kept, for good",
+        ReplaceFault(ERROR_UNABLE_TO_MOVE_REPLACEMENT, Never))
+        << true << WaitsAll << settled << 'o';
+    row("ERROR_UNABLE_TO_MOVE_REPLACEMENT with the old file gone",
+        ReplaceFault(ERROR_UNABLE_TO_MOVE_REPLACEMENT, Never, HalfWay::OldGone))
+        << false << 0 << settled << 'n';
+    row("ERROR_UNABLE_TO_MOVE_REPLACEMENT, old file gone, no move works",
+        WithMoveFault(ReplaceFault(ERROR_UNABLE_TO_MOVE_REPLACEMENT, Never, HalfWay::OldGone),
+                      ERROR_WRITE_FAULT, MoveFault::Any))
+        << true << 0 << replacement << 'n';
+    row("ERROR_UNABLE_TO_MOVE_REPLACEMENT_2: the new file moved in",
+        ReplaceFault(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, Never, HalfWay::OldAtBackup))
+        << false << 0 << settled << 'n';
+    row("ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, new file refused: the old one put back",
+        WithMoveFault(ReplaceFault(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, Never, HalfWay::OldAtBackup),
+                      ERROR_WRITE_FAULT, MoveFault::Replacement))
+        << true << 0 << settled << 'o';
+    row("ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, new file held 100 ms",
+        WithMoveFault(ReplaceFault(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, 100, HalfWay::OldAtBackup),
+                      ERROR_SHARING_VIOLATION, MoveFault::Replacement))
+        << false << Waits100 << settled << 'n';
+    row("ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 and no move works",
+        WithMoveFault(ReplaceFault(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, Never, HalfWay::OldAtBackup),
+                      ERROR_WRITE_FAULT, MoveFault::Any))
+        << true << 0 << backup << 'o';
+    row("any other failure is not waited for", ReplaceFault(ERROR_WRITE_FAULT, Never))
+        << true << 0 << settled << 'o';
+    row("sharing violation for 100 ms", ReplaceFault(ERROR_SHARING_VIOLATION, 100))
+        << false << Waits100 << settled << 'n';
+    row("sharing violation that does not pass", ReplaceFault(ERROR_SHARING_VIOLATION, Never))
+        << true << WaitsAll << settled << 'o';
+    row("lock violation for 100 ms", ReplaceFault(ERROR_LOCK_VIOLATION, 100))
+        << false << Waits100 << settled << 'n';
+    row("access denied for 100 ms (a file being scanned)", ReplaceFault(ERROR_ACCESS_DENIED, 100))
+        << false << Waits100 << settled << 'n';
+    row("new file: MoveFileExW fails", MoveFaultOnly(ERROR_WRITE_FAULT, Never), false)
+        << true << 0 << settled << '-';
+    row("new file: sharing violation for 100 ms", MoveFaultOnly(ERROR_SHARING_VIOLATION, 100),
+        false)
+        << false << Waits100 << settled << 'n';
+    row("new file: sharing violation that does not pass",
+        MoveFaultOnly(ERROR_SHARING_VIOLATION, Never), false)
+        << true << WaitsAll << settled << '-';
+}
+
+void TestIniFileWindows::replacementFaults() {
+    QFETCH(Faults, wanted);
+    QFETCH(bool, exists);
+    QFETCH(bool, reported);
+    QFETCH(int, waited);
+    QFETCH(QString, leftOver);
+    QFETCH(char, result);
+
+    if (exists)
+        QVERIFY(WriteBytes(Path(), Stored));
+    const SystemCallsRestorer restorer;
+    InstallFaults(wanted);
+    const std::string path = Native(Path());
+    IniFile file(path);
+    bool failed = false;
+    try {
+        file.WriteInteger("Tap", "TapParam", 9);
+    } catch (const IniFileError& error) {
+        failed = true;
+        QCOMPARE(std::string(error.what()), "Unable to write to " + path);
+    }
+    QCOMPARE(failed, reported);
+    QCOMPARE(faults.waitedMs, waited);
+
+    const QByteArray expected = result == 'n'   ? (exists ? WithTapParam9() : "[Tap]\nTapParam=9\n")
+                                : result == 'o' ? Stored
+                                                : QByteArray();
+    const QStringList names = expected.isEmpty() ? QStringList() : QStringList{"tap.ini"};
+    if (leftOver.isEmpty()) {
+        QCOMPARE(ReadBytes(Path()), expected);
+        QCOMPARE(Entries(folder_->path()), names);
+    } else {
+        QCOMPARE(Entries(folder_->path()), QStringList{leftOver});
+        QCOMPARE(ReadBytes(folder_->filePath(leftOver)), expected);
+    }
+    // The next start, with the fault gone.
+    ini::WindowsCalls() = ini::DefaultWindowsCalls();
+    QCOMPARE(IniFile(path).ReadInteger("Tap", "TapParam", 6), result == 'n'   ? 9
+                                                              : result == 'o' ? 12
+                                                                              : 6);
+    QCOMPARE(ReadBytes(Path()), expected);
+    QCOMPARE(Entries(folder_->path()), names);
+}
+
+// The close writes three keys with one IniFile: a failure at one of them keeps the keys before
+// it new and the rest as they were, whichever way the save failed, and the waits of all three
+// keys together stay within about a second.
+void TestIniFileWindows::keysBeforeAFailureKeepTheirNewValues_data() {
+    QTest::addColumn<Faults>("wanted");
+    QTest::addColumn<int>("failingKey"); // 0 TapParam, 1 Top, 2 Left
+    QTest::addColumn<int>("waited");
+
+    Faults scanner = ReplaceFault(ERROR_SHARING_VIOLATION, 700);
+    scanner.rearms = true;
+    QTest::newRow("each new file held 700 ms: the second runs out of time")
+        << scanner << 1 << WaitsAll;
+    Faults stuck =
+        WithMoveFault(ReplaceFault(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, Never, HalfWay::OldAtBackup),
+                      ERROR_WRITE_FAULT, MoveFault::Any);
+    stuck.cleanSaves = 1;
+    QTest::newRow("Top stops half-way and no move works") << stuck << 1 << 0;
+    Faults held = ReplaceFault(ERROR_UNABLE_TO_REMOVE_REPLACED, Never);
+    held.cleanSaves = 2;
+    QTest::newRow("Left: the old file cannot be removed") << held << 2 << WaitsAll;
+}
+
+void TestIniFileWindows::keysBeforeAFailureKeepTheirNewValues() {
+    QFETCH(Faults, wanted);
+    QFETCH(int, failingKey);
+    QFETCH(int, waited);
+
+    QVERIFY(WriteBytes(Path(), Stored));
+    const SystemCallsRestorer restorer;
+    InstallFaults(wanted);
+    IniFile file(Native(Path()));
+    QVERIFY_THROWS_EXCEPTION(IniFileError, WriteThreeKeys(file, 9, 8, 7));
+    QCOMPARE(faults.waitedMs, waited);
+
+    ini::WindowsCalls() = ini::DefaultWindowsCalls();
+    const IniFile next(Native(Path()));
+    QCOMPARE(next.ReadInteger("Tap", "TapParam", 6), 9);
+    QCOMPARE(next.ReadInteger("Layout", "Top", 100), failingKey > 1 ? 8 : -30);
+    QCOMPARE(next.ReadInteger("Layout", "Left", 200), 40);
+    QVERIFY(ReadBytes(Path()).startsWith("; kept\n"));
+    QCOMPARE(Entries(folder_->path()), QStringList{"tap.ini"});
+}
+
+// What a save killed part-way leaves, as the next start finds it: the old or the new text under
+// tap.ini, and nothing else of the save. Process id 999999 runs no program (Windows ids are
+// multiples of 4); the files of a program that runs, which may be saving, and names that merely
+// look alike are left alone.
+void TestIniFileWindows::cutShortSavesAreFinishedOrUndone_data() {
+    QTest::addColumn<QByteArray>("current");
+    QTest::addColumn<QByteArray>("temporary");
+    QTest::addColumn<QByteArray>("backup");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<bool>("running"); // the files are a running program's
+
+    const QByteArray none;
+    const QByteArray partial = "; kept\n[Tap]\nTapPa";
+    QTest::newRow("killed before writing a new file")
+        << none << QByteArray("") << none << none << false;
+    QTest::newRow("killed before moving a new file in")
+        << none << WithTapParam9() << none << WithTapParam9() << false;
+    QTest::newRow("killed while writing the replacement")
+        << Stored << partial << none << Stored << false;
+    QTest::newRow("killed between the two renames of ReplaceFileW")
+        << none << WithTapParam9() << Stored << WithTapParam9() << false;
+    QTest::newRow("killed before the backup was removed")
+        << WithTapParam9() << none << Stored << WithTapParam9() << false;
+    QTest::newRow("the old file alone under its backup name")
+        << none << none << Stored << Stored << false;
+    QTest::newRow("a running program's save is left alone")
+        << none << WithTapParam9() << Stored << none << true;
+}
+
+void TestIniFileWindows::cutShortSavesAreFinishedOrUndone() {
+    QFETCH(QByteArray, current);
+    QFETCH(QByteArray, temporary);
+    QFETCH(QByteArray, backup);
+    QFETCH(QByteArray, expected);
+    QFETCH(bool, running);
+
+    // A program that runs until its input closes.
+    QProcess other;
+    if (running) {
+        other.start("cmd.exe", {});
+        QVERIFY(other.waitForStarted());
+    }
+    const QString stem = Path() + QString(".%1.0").arg(running ? other.processId() : 999999);
+    if (!current.isNull())
+        QVERIFY(WriteBytes(Path(), current));
+    if (!temporary.isNull())
+        QVERIFY(WriteBytes(stem + ".tmp", temporary));
+    if (!backup.isNull())
+        QVERIFY(WriteBytes(stem + ".bak", backup));
+    const QStringList foreign{"tap.ini.1.tmp", "tap.ini.bak", "tap.ini.x.0.tmp"};
+    for (const QString& name : foreign)
+        QVERIFY(WriteBytes(folder_->filePath(name), "not ours"));
+
+    const IniFile file(Native(Path()));
+    QCOMPARE(file.ReadInteger("Tap", "TapParam", 6), expected.isNull()    ? 6
+                                                     : expected == Stored ? 12
+                                                                          : 9);
+    QCOMPARE(ReadBytes(Path()), expected);
+    QStringList names = foreign;
+    if (!expected.isNull())
+        names << "tap.ini";
+    if (running)
+        names << QFileInfo(stem + ".tmp").fileName() << QFileInfo(stem + ".bak").fileName();
+    names.sort();
+    QCOMPARE(Entries(folder_->path()), names);
+    if (running) {
+        other.closeWriteChannel();
+        QVERIFY(other.waitForFinished());
+    }
 }
 
 void TestIniFileWindows::missingFolderGetsNoFile() {

@@ -39,7 +39,7 @@ inline int savesSoFar = 0;
 inline BOOL WINAPI ReplaceFailsOnce(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup,
                                     DWORD flags, LPVOID exclude, LPVOID reserved) {
     if (savesSoFar++ == failingSave) {
-        ::SetLastError(ERROR_UNABLE_TO_REMOVE_REPLACED);
+        ::SetLastError(ERROR_WRITE_FAULT);
         return FALSE;
     }
     return ::ReplaceFileW(replaced, replacement, backup, flags, exclude, reserved);
@@ -47,14 +47,15 @@ inline BOOL WINAPI ReplaceFailsOnce(LPCWSTR replaced, LPCWSTR replacement, LPCWS
 
 inline BOOL WINAPI MoveFailsOnce(LPCWSTR from, LPCWSTR to, DWORD flags) {
     if (savesSoFar++ == failingSave) {
-        ::SetLastError(ERROR_ACCESS_DENIED);
+        ::SetLastError(ERROR_WRITE_FAULT);
         return FALSE;
     }
     return ::MoveFileExW(from, to, flags);
 }
 
 // Save number failing (from 0) fails as the new file is put in the old one's place (or, for a
-// file that is new, moved to its name).
+// file that is new, moved to its name), with a fault that no wait cures, so that nothing is
+// tried again.
 inline void FailReplacement(int failing) {
     failingSave = failing;
     savesSoFar = 0;

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Kills saves of tap.ini under Wine at random moments and checks what the next start finds: the
+# old or the new value of every key, every foreign line and comment, and no file of the save
+# left beside tap.ini (tests/windows/kill_save.py does the killing and the checks). First
+# ini_save_loop.exe, which saves over and over, so that nearly every kill lands inside a save;
+# then the zipped ritmova.exe itself, closed through the window manager and killed at a random
+# moment from the start of its save to a little past its end.
+# Usage: tests/windows/kill_save.sh ZIP SAVE_LOOP_EXE, with WINEPREFIX the stage's Wine prefix.
+# KILL_SAVE_KILLS (default 100) kills of each.
+E2E_TIME_LIMIT=${E2E_TIME_LIMIT:-600}
+source "$(dirname "$0")/../e2e/lib.sh"
+
+[ $# -eq 2 ] || e2e_fail "usage: kill_save.sh ZIP SAVE_LOOP_EXE"
+zip=$1
+loop_exe=$2
+kills=${KILL_SAVE_KILLS:-100}
+e2e_require wine wineserver unzip python3
+[ -e "${WINEPREFIX:-/nonexistent}/system.reg" ] || e2e_fail "WINEPREFIX names no Wine prefix"
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset WINEPATH
+kill_save="$(dirname "$0")/kill_save.py"
+
+mkdir -p "$E2E_TMP/loop"
+python3 "$kill_save" loop "$kills" "$loop_exe" "$E2E_TMP/loop" || e2e_fail "saves in a loop"
+
+unzip -q "$zip" -d "$E2E_TMP/unzipped"
+folder=$(find "$E2E_TMP/unzipped" -mindepth 1 -maxdepth 1 -type d)
+[ -e "$folder/ritmova.exe" ] || e2e_fail "no ritmova.exe in the zip's folder"
+# Wine's desktop process takes the display of the first program of a prefix.
+wineserver -k 2>/dev/null || true
+e2e_start_desktop
+python3 "$kill_save" program "$kills" "$folder/ritmova.exe" "$folder" || e2e_fail "the program's saves"
+e2e_log "PASS"
