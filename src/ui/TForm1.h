@@ -98,9 +98,10 @@ private:
     void ShowTexts();
     void ShowCountdown(); // and the readout of how sure the tempo is
     void ShowReadout();
-    void ShowNoteDelays();
+    void ShowNoteDelays(const QString& spokenMs);
     QString CountdownWords() const;
     QString BeatMs() const;
+    QString SpokenTempo() const;
     QString TempoNews() const;
     void ActivateButton2();
     void SetStayOnTop(bool onTop);

@@ -10,7 +10,8 @@
 namespace {
 
 // The display reads out its caption, like a label; an accessible name given by the window
-// takes precedence, the caption then being the value.
+// takes precedence, the caption then being the value, unless the window words the value in the
+// description (a display's caption is written for the eye: "095.50").
 class LedDisplayAccessible : public QAccessibleWidget {
 public:
     explicit LedDisplayAccessible(LedDisplay* display)
@@ -18,6 +19,8 @@ public:
 
     QString text(QAccessible::Text type) const override {
         const auto* display = static_cast<const LedDisplay*>(widget());
+        if (type == QAccessible::Value && !display->accessibleDescription().isEmpty())
+            return display->accessibleDescription();
         if (type == QAccessible::Value ||
             (type == QAccessible::Name && display->accessibleName().isEmpty())) {
             return display->caption();
