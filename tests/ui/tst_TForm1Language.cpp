@@ -15,11 +15,13 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <memory>
 
 class TestTForm1Language : public QObject {
     Q_OBJECT
@@ -36,6 +38,8 @@ private Q_SLOTS:
     void russianCountsInflect_data();
     void russianCountsInflect();
     void captionsAndHelpTextStayInEveryLanguage();
+    void qtOwnTextsFollowTheLanguage_data();
+    void qtOwnTextsFollowTheLanguage();
 };
 
 namespace {
@@ -271,6 +275,40 @@ void TestTForm1Language::captionsAndHelpTextStayInEveryLanguage() {
     QVERIFY(english.contains(QStringLiteral("cb1 Stay On Top")));
     QVERIFY(english.contains(QStringLiteral("Orvex Ritmova free V1.0")));
     QVERIFY(english.contains(TfrmHelp::HelpText()));
+}
+
+void TestTForm1Language::qtOwnTextsFollowTheLanguage_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("copy");
+    QTest::addColumn<QString>("selectAll");
+
+    QTest::newRow("Russian") << Russian << "&Копировать"
+                             << "Выделить всё";
+    QTest::newRow("English") << English << "&Copy"
+                             << "Select All";
+    QTest::newRow("German: English") << QLocale(QLocale::German, QLocale::Germany) << "&Copy"
+                                     << "Select All";
+}
+
+// Qt's own words, such as the help text's context menu, are in the same language as ours:
+// Russian under Russian, English everywhere else. (Qt's Russian keeps "OK" for the error box's
+// button.)
+void TestTForm1Language::qtOwnTextsFollowTheLanguage() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, copy);
+    QFETCH(QString, selectAll);
+
+    const auto restore = Use(locale);
+    FormFixture fixture;
+    auto* help = new TfrmHelp(fixture.form.get());
+    help->ShowHelp();
+    auto* memo = help->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+    const std::unique_ptr<QMenu> menu(memo->createStandardContextMenu());
+    QStringList items;
+    for (const QAction* action : menu->actions())
+        items << action->text().section(u'\t', 0, 0); // without the shortcut
+    QVERIFY2(items.contains(copy), qPrintable(items.join(QStringLiteral(", "))));
+    QVERIFY2(items.contains(selectAll), qPrintable(items.join(QStringLiteral(", "))));
 }
 
 QTEST_MAIN(TestTForm1Language)
