@@ -3,6 +3,7 @@
 
 #include "AccessibleAnnouncer.h"
 #include "BarMeter.h"
+#include "DescribedLabel.h"
 #include "ErrorBox.h"
 #include "LedDisplay.h"
 #include "LocaleDecimal.h"
@@ -234,7 +235,12 @@ void TForm1::ShowTexts() {
     //: The name of the focus holder, a button out of sight that the user taps on with the space
     //: bar; %1 is "95.5 beats per minute".
     Button2->setAccessibleName(tr("Tap with Space; tempo %1").arg(spokenTempo));
-    ShowNoteDelays(spokenMs);
+    ShowNoteDelays();
+    // The note delays in words are made when a screen reader asks for them (BeatLengthWords).
+    if (engine_.Tempo() != describedTempo_) {
+        describedTempo_ = engine_.Tempo();
+        StaticText1->descriptionChanged();
+    }
 }
 
 void TForm1::ShowCountdown() {
@@ -285,28 +291,34 @@ void TForm1::ShowReadout() {
         TapReadout(engine_.Statistics(), engine_.TapParam(), engine_.Tempo(), ReadoutForm::Spoken));
 }
 
-// The delays of the note values: a table with short units on the beat length's tooltip, and in
-// words after the beat length in its description.
-void TForm1::ShowNoteDelays(const QString& spokenMs) {
+// The delays of the note values, a table with short units on the beat length's tooltip.
+void TForm1::ShowNoteDelays() {
     QStringList lines;
-    QStringList spoken{spokenMs};
     //: The mark of a triplet after a note value, as in 1/8T.
     const QString triplet = tr("T");
     //: A line of the beat length's tooltip: note value, its delay in ms, its rate in Hz.
     const QString format = tr("%1  %2 ms  %3 Hz");
-    //: A note value's delay for screen readers: "dotted quarter: 750 milliseconds, 1.33 hertz".
-    const QString spokenFormat = tr("%1: %2, %3");
     for (const NoteDelay& delay : NoteDelays(engine_.Tempo())) {
         QString label = QString::fromLatin1(delay.label);
         if (label.endsWith(QLatin1Char('T')))
             label.replace(label.size() - 1, 1, triplet);
-        const QString hz = LocaleDecimal(delay.hz, 2);
-        lines << format.arg(label).arg(delay.ms).arg(hz);
-        spoken << spokenFormat.arg(NoteValueWords(delay), Milliseconds(QString::number(delay.ms)),
-                                   Hertz(SpokenNumber(hz)));
+        lines << format.arg(label).arg(delay.ms).arg(LocaleDecimal(delay.hz, 2));
     }
     StaticText1->setToolTip(lines.join(QLatin1Char('\n')));
-    StaticText1->setAccessibleDescription(spoken.join(QLatin1Char('\n')));
+}
+
+// The beat length's description: the beat length, then the note delays in words, one a line.
+// Made only when a screen reader asks for it, from the tempo shown; at every tap it would cost
+// more than the rest of the tap's texts together.
+QString TForm1::BeatLengthWords() const {
+    QStringList spoken{Milliseconds(BeatMs())};
+    //: A note value's delay for screen readers: "dotted quarter: 750 milliseconds, 1.33 hertz".
+    const QString spokenFormat = tr("%1: %2, %3");
+    for (const NoteDelay& delay : NoteDelays(engine_.Tempo())) {
+        spoken << spokenFormat.arg(NoteValueWords(delay), Milliseconds(QString::number(delay.ms)),
+                                   Hertz(SpokenNumber(LocaleDecimal(delay.hz, 2))));
+    }
+    return spoken.join(QLatin1Char('\n'));
 }
 
 void TForm1::ActivateButton2() {

@@ -2,6 +2,7 @@
 #include "TForm1.h"
 
 #include "BarMeter.h"
+#include "DescribedLabel.h"
 #include "LedDisplay.h"
 #include "LedPalette.h"
 #include "LeftButtonFocus.h"
@@ -76,8 +77,9 @@ void TForm1::BuildDisplays() {
 
     //: The box with the length of one beat in milliseconds (the name once the tempo is known
     //: is "Beat length %1").
-    StaticText1 = Placed(new QLabel(QStringLiteral("0000 ms"), this), "StaticText1",
+    StaticText1 = Placed(new DescribedLabel(QStringLiteral("0000 ms"), this), "StaticText1",
                          tr("Beat length"), {3, 136, 95, 32});
+    StaticText1->setDescriber([this] { return BeatLengthWords(); });
     StaticText1->setFont(WindowFont(17, true));
     StaticText1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     StaticText1->setFrameStyle(QFrame::Box | QFrame::Plain);

@@ -1,6 +1,7 @@
 #include "WidgetAccessibility.h"
 
 #include "BarMeter.h"
+#include "DescribedLabel.h"
 #include "LedDisplay.h"
 #include "TrackBar.h"
 
@@ -24,6 +25,25 @@ public:
         if (type == QAccessible::Value ||
             (type == QAccessible::Name && display->accessibleName().isEmpty())) {
             return display->caption();
+        }
+        return QAccessibleWidget::text(type);
+    }
+};
+
+// A text label, read as Qt reads its own, with the description made when it is asked for.
+class DescribedLabelAccessible : public QAccessibleWidget {
+public:
+    explicit DescribedLabelAccessible(DescribedLabel* label)
+        : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text type) const override {
+        const auto* label = static_cast<const DescribedLabel*>(widget());
+        if (type == QAccessible::Name && label->accessibleName().isEmpty())
+            return label->text();
+        if (type == QAccessible::Description) {
+            const QString description = label->description();
+            if (!description.isEmpty())
+                return description;
         }
         return QAccessibleWidget::text(type);
     }
@@ -117,6 +137,10 @@ QAccessibleInterface* CreateInterface(const QString& className, QObject* object)
     } else if (className == QLatin1String("BarMeter")) {
         if (auto* meter = qobject_cast<BarMeter*>(object)) {
             return new BarMeterAccessible(meter);
+        }
+    } else if (className == QLatin1String("DescribedLabel")) {
+        if (auto* label = qobject_cast<DescribedLabel*>(object)) {
+            return new DescribedLabelAccessible(label);
         }
     } else if (className == QLatin1String("TrackBar")) {
         if (auto* bar = qobject_cast<TrackBar*>(object)) {
