@@ -223,7 +223,7 @@ void TForm1::ShowTexts() {
     // What a screen reader gets is said, not read off the display: "95.5 beats per minute",
     // not "zero ninety-five point five zero B P M".
     const QString spokenTempo = SpokenTempo();
-    const QString spokenMs = Milliseconds(BeatMs());
+    spokenMs_ = Milliseconds(BeatMs());
     // Their accessible names say what the controls are; screen readers find the values in
     // the descriptions, which the desktop's accessibility bridge passes on for any role.
     Led1->setAccessibleDescription(spokenTempo);
@@ -231,7 +231,7 @@ void TForm1::ShowTexts() {
     //: The name of the tempo display for screen readers; %1 is "95.5 beats per minute".
     Led1->setAccessibleName(tr("Tempo %1").arg(spokenTempo));
     //: The name of the beat length box for screen readers; %1 is "628 milliseconds".
-    StaticText1->setAccessibleName(tr("Beat length %1").arg(spokenMs));
+    StaticText1->setAccessibleName(tr("Beat length %1").arg(spokenMs_));
     //: The name of the focus holder, a button out of sight that the user taps on with the space
     //: bar; %1 is "95.5 beats per minute".
     Button2->setAccessibleName(tr("Tap with Space; tempo %1").arg(spokenTempo));
@@ -273,14 +273,13 @@ QString TForm1::SpokenTempo() const {
 
 // The tempo and the beat length, with how far the window is filled; once it is full, with the
 // readout of how sure the tempo is, which is otherwise only on the bar's tooltip and description.
+// Said as the controls were just told it (ShowTexts, ShowCountdown): made once for both.
 QString TForm1::TempoNews() const {
-    QStringList news{SpokenTempo(), Milliseconds(BeatMs())};
+    QStringList news{Led1->accessibleDescription(), spokenMs_};
     if (engine_.Countdown() > 0)
-        news << CountdownWords();
+        news << meter1->spokenValue();
     else
-        news << TapReadout(engine_.Statistics(), engine_.TapParam(), engine_.Tempo(),
-                           ReadoutForm::Spoken)
-                    .split(QLatin1Char('\n'));
+        news << meter1->accessibleDescription().split(QLatin1Char('\n'));
     return news.join(QStringLiteral(", "));
 }
 

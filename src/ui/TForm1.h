@@ -131,6 +131,7 @@ private:
 
     AccessibleAnnouncer* announcer_ = nullptr; // what a screen reader speaks unasked
     TfrmHelp* frmHelp = nullptr;
+    QString spokenMs_;             // the beat length in words, as ShowTexts last gave it
     double describedTempo_ = -1.0; // the tempo of StaticText1's description last announced
     QColor SavedSegOffColor;       // unlit-dot colour of Led1 at the first press of a hold on COPY
     TapClock clock_;
