@@ -1,8 +1,10 @@
 #include "SpokenQuantity.h"
 
 #include "LocaleDecimal.h"
+#include "Translation.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QLocale>
 
 #include <limits>
@@ -22,6 +24,28 @@ int PluralCount(const QString& number) {
         return int(whole);
     return 100 + number.right(2).toInt();
 }
+
+// The phrases of one unit made so far, by their numbers. A tap speaks a few of them, and the
+// translator's look-up of a phrase with plural forms costs several times the rest of the phrase;
+// the same numbers come back tap after tap. Kept until the language changes.
+class PhraseMemo {
+public:
+    template <typename Make> QString phrase(const QString& number, Make make) {
+        if (generation_ != TranslationGeneration() || phrases_.size() > MaxPhrases) {
+            phrases_.clear();
+            generation_ = TranslationGeneration();
+        }
+        auto found = phrases_.constFind(number);
+        if (found == phrases_.constEnd())
+            found = phrases_.insert(number, make());
+        return *found;
+    }
+
+private:
+    static constexpr qsizetype MaxPhrases = 4096;
+    QHash<QString, QString> phrases_;
+    int generation_ = -1;
+};
 
 } // namespace
 
@@ -51,45 +75,59 @@ QString SpokenNumber(const QString& written) {
 // number itself is %1, as written), and for a decimal fraction, which takes one form of its
 // own in some languages.
 QString BeatsPerMinute(const QString& number) {
-    if (IsFraction(number))
-        //: A tempo whose number has a decimal fraction; %1 is the number, e.g. 95.5.
-        return QCoreApplication::translate("SpokenQuantity", "%1 beats per minute", "fraction")
+    static PhraseMemo memo;
+    return memo.phrase(number, [&number] {
+        if (IsFraction(number))
+            //: A tempo whose number has a decimal fraction; %1 is the number, e.g. 95.5.
+            return QCoreApplication::translate("SpokenQuantity", "%1 beats per minute", "fraction")
+                .arg(number);
+        //: A tempo in whole beats per minute; %1 is the number.
+        return QCoreApplication::translate("SpokenQuantity", "%1 beats per minute", "whole",
+                                           PluralCount(number))
             .arg(number);
-    //: A tempo in whole beats per minute; %1 is the number.
-    return QCoreApplication::translate("SpokenQuantity", "%1 beats per minute", "whole",
-                                       PluralCount(number))
-        .arg(number);
+    });
 }
 
 QString BeatsPerMinuteInRange(const QString& number) {
-    if (IsFraction(number))
-        //: The end of a range of tempos, after "beat between 94.2 and" or "beat above"; %1 has a
-        //: decimal fraction.
+    static PhraseMemo memo;
+    return memo.phrase(number, [&number] {
+        if (IsFraction(number))
+            //: The end of a range of tempos, after "beat between 94.2 and" or "beat above"; %1 has
+            //: a decimal fraction.
+            return QCoreApplication::translate("SpokenQuantity", "%1 beats per minute",
+                                               "end of a range, fraction")
+                .arg(number);
+        //: The end of a range of tempos, after "beat between 94 and" or "beat above"; %1 is whole.
         return QCoreApplication::translate("SpokenQuantity", "%1 beats per minute",
-                                           "end of a range, fraction")
+                                           "end of a range, whole", PluralCount(number))
             .arg(number);
-    //: The end of a range of tempos, after "beat between 94 and" or "beat above"; %1 is whole.
-    return QCoreApplication::translate("SpokenQuantity", "%1 beats per minute",
-                                       "end of a range, whole", PluralCount(number))
-        .arg(number);
+    });
 }
 
 QString Milliseconds(const QString& number) {
-    if (IsFraction(number))
-        //: A duration whose number has a decimal fraction; %1 is the number, e.g. 3.5.
-        return QCoreApplication::translate("SpokenQuantity", "%1 milliseconds", "fraction")
+    static PhraseMemo memo;
+    return memo.phrase(number, [&number] {
+        if (IsFraction(number))
+            //: A duration whose number has a decimal fraction; %1 is the number, e.g. 3.5.
+            return QCoreApplication::translate("SpokenQuantity", "%1 milliseconds", "fraction")
+                .arg(number);
+        //: A duration in whole milliseconds; %1 is the number.
+        return QCoreApplication::translate("SpokenQuantity", "%1 milliseconds", "whole",
+                                           PluralCount(number))
             .arg(number);
-    //: A duration in whole milliseconds; %1 is the number.
-    return QCoreApplication::translate("SpokenQuantity", "%1 milliseconds", "whole",
-                                       PluralCount(number))
-        .arg(number);
+    });
 }
 
 QString Hertz(const QString& number) {
-    if (IsFraction(number))
-        //: A rate whose number has a decimal fraction; %1 is the number, e.g. 1.33.
-        return QCoreApplication::translate("SpokenQuantity", "%1 hertz", "fraction").arg(number);
-    //: A rate in whole hertz; %1 is the number.
-    return QCoreApplication::translate("SpokenQuantity", "%1 hertz", "whole", PluralCount(number))
-        .arg(number);
+    static PhraseMemo memo;
+    return memo.phrase(number, [&number] {
+        if (IsFraction(number))
+            //: A rate whose number has a decimal fraction; %1 is the number, e.g. 1.33.
+            return QCoreApplication::translate("SpokenQuantity", "%1 hertz", "fraction")
+                .arg(number);
+        //: A rate in whole hertz; %1 is the number.
+        return QCoreApplication::translate("SpokenQuantity", "%1 hertz", "whole",
+                                           PluralCount(number))
+            .arg(number);
+    });
 }

@@ -5,7 +5,16 @@
 #include <QLocale>
 #include <QTranslator>
 
+namespace {
+int generation = 0;
+} // namespace
+
+int TranslationGeneration() {
+    return generation;
+}
+
 void UseTranslation(const QLocale& locale) {
+    ++generation;
     // One translator each for the whole run: loading another replaces its texts.
     static QTranslator translator;
     static QTranslator qtTranslator;

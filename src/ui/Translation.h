@@ -9,3 +9,7 @@ class QLocale;
 // translations/ beside the executable, else from Qt's folder). Once at start; a test may switch
 // back and forth.
 void UseTranslation(const QLocale& locale);
+
+// Goes up at every UseTranslation: texts made in the user's language and kept for reuse are
+// stale once it has changed.
+int TranslationGeneration();
