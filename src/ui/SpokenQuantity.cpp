@@ -1,10 +1,9 @@
 #include "SpokenQuantity.h"
 
 #include "LocaleDecimal.h"
-#include "Translation.h"
+#include "PhraseMemo.h"
 
 #include <QCoreApplication>
-#include <QHash>
 #include <QLocale>
 
 #include <limits>
@@ -24,28 +23,6 @@ int PluralCount(const QString& number) {
         return int(whole);
     return 100 + number.right(2).toInt();
 }
-
-// The phrases of one unit made so far, by their numbers. A tap speaks a few of them, and the
-// translator's look-up of a phrase with plural forms costs several times the rest of the phrase;
-// the same numbers come back tap after tap. Kept until the language changes.
-class PhraseMemo {
-public:
-    template <typename Make> QString phrase(const QString& number, Make make) {
-        if (generation_ != TranslationGeneration() || phrases_.size() > MaxPhrases) {
-            phrases_.clear();
-            generation_ = TranslationGeneration();
-        }
-        auto found = phrases_.constFind(number);
-        if (found == phrases_.constEnd())
-            found = phrases_.insert(number, make());
-        return *found;
-    }
-
-private:
-    static constexpr qsizetype MaxPhrases = 4096;
-    QHash<QString, QString> phrases_;
-    int generation_ = -1;
-};
 
 } // namespace
 
@@ -75,7 +52,8 @@ QString SpokenNumber(const QString& written) {
 // number itself is %1, as written), and for a decimal fraction, which takes one form of its
 // own in some languages.
 QString BeatsPerMinute(const QString& number) {
-    static PhraseMemo memo;
+    // The phrases of this unit, by their numbers.
+    static PhraseMemo<QString> memo;
     return memo.phrase(number, [&number] {
         if (IsFraction(number))
             //: A tempo whose number has a decimal fraction; %1 is the number, e.g. 95.5.
@@ -89,7 +67,8 @@ QString BeatsPerMinute(const QString& number) {
 }
 
 QString BeatsPerMinuteInRange(const QString& number) {
-    static PhraseMemo memo;
+    // The phrases of this unit, by their numbers.
+    static PhraseMemo<QString> memo;
     return memo.phrase(number, [&number] {
         if (IsFraction(number))
             //: The end of a range of tempos, after "beat between 94.2 and" or "beat above"; %1 has
@@ -105,7 +84,8 @@ QString BeatsPerMinuteInRange(const QString& number) {
 }
 
 QString Milliseconds(const QString& number) {
-    static PhraseMemo memo;
+    // The phrases of this unit, by their numbers.
+    static PhraseMemo<QString> memo;
     return memo.phrase(number, [&number] {
         if (IsFraction(number))
             //: A duration whose number has a decimal fraction; %1 is the number, e.g. 3.5.
@@ -119,7 +99,8 @@ QString Milliseconds(const QString& number) {
 }
 
 QString Hertz(const QString& number) {
-    static PhraseMemo memo;
+    // The phrases of this unit, by their numbers.
+    static PhraseMemo<QString> memo;
     return memo.phrase(number, [&number] {
         if (IsFraction(number))
             //: A rate whose number has a decimal fraction; %1 is the number, e.g. 1.33.

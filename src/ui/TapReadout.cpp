@@ -1,6 +1,7 @@
 #include "TapReadout.h"
 
 #include "LocaleDecimal.h"
+#include "PhraseMemo.h"
 #include "SpokenQuantity.h"
 #include "TapStatistics.h"
 
@@ -71,9 +72,15 @@ QString ShownTempoLine(const TapStatistics& statistics, int count) {
 QString TapReadout(const TapStatistics& statistics, int count, double shownTempo,
                    ReadoutForm form) {
     QStringList lines;
-    //: %1 intervals measured of the averaging count %n.
-    lines << QCoreApplication::translate("TapReadout", "%1 of %n intervals measured", nullptr,
-                                         count)
+    // The pattern for each averaging count: its plural look-up would cost more than the rest.
+    static PhraseMemo<int> counted;
+    lines << counted
+                 .phrase(count,
+                         [count] {
+                             //: %1 intervals measured of the averaging count %n.
+                             return QCoreApplication::translate(
+                                 "TapReadout", "%1 of %n intervals measured", nullptr, count);
+                         })
                  .arg(statistics.Intervals());
     if (statistics.HasEstimate()) {
         lines << BeatRangeLine(statistics, form);
