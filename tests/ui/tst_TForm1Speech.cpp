@@ -2,6 +2,7 @@
 // news it is told unasked (the tempo after taps, COPY's and Res's confirmations).
 #include "FormFixture.h"
 
+#include "AccessibilityRecorder.h"
 #include "BarMeter.h"
 #include "LedDisplay.h"
 #include "NewsListener.h"
@@ -15,6 +16,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <algorithm>
+
 class TestTForm1Speech : public QObject {
     Q_OBJECT
 
@@ -23,6 +26,7 @@ private Q_SLOTS:
     void namesCarryTheValues_data();
     void namesCarryTheValues();
     void countdownIsReadInIntervals();
+    void beatLengthDescriptionFollowsTheTempo();
     void onlyTheFocusHolderIsOutOfSight();
     void tempoIsSpokenAfterTaps_data();
     void tempoIsSpokenAfterTaps();
@@ -108,6 +112,37 @@ void TestTForm1Speech::countdownIsReadInIntervals() {
     QCOMPARE(iface->text(QAccessible::Value), QStringLiteral("1 of 6 intervals"));
     QVERIFY(!iface->valueInterface());
     QVERIFY(!iface->text(QAccessible::Name).contains(QLatin1Char('%')));
+}
+
+// The beat length's description (the note values in words) is made only when asked for, yet a
+// screen reader hears that it changed whenever the tempo changed, and only then, and then reads
+// the new one.
+void TestTForm1Speech::beatLengthDescriptionFollowsTheTempo() {
+    FormFixture fixture;
+    QVERIFY(fixture.showActive());
+    QWidget* beat = fixture.child<QWidget>("StaticText1");
+    AccessibilityRecorder recorder;
+    const auto changes = [beat] {
+        const auto& updates = AccessibilityRecorder::updates();
+        return std::count_if(updates.begin(), updates.end(), [beat](const auto& update) {
+            return update.object == beat && update.type == QAccessible::DescriptionChanged;
+        });
+    };
+    const auto description = [beat] {
+        return QAccessible::queryAccessibleInterface(beat)->text(QAccessible::Description);
+    };
+    fixture.tapSpaceAt(0); // only starts a sequence: the tempo stays
+    QCOMPARE(changes(), 0);
+    fixture.tapSpaceAt(400);
+    QCOMPARE(changes(), 1);
+    QVERIFY(description().startsWith(
+        QStringLiteral("400 milliseconds\nwhole note: 1600 milliseconds")));
+    fixture.tapSpaceAt(900);
+    QCOMPARE(changes(), 2);
+    const QString shown = fixture.child<QLabel>("StaticText1")->text(); // "433 ms"
+    QVERIFY(shown != QLatin1String("400 ms"));
+    QCOMPARE(description().section(u'\n', 0, 0),
+             shown.section(u' ', 0, 0) + QStringLiteral(" milliseconds"));
 }
 
 // Screen readers do not speak the name changes of a control out of sight: the focus holder's
