@@ -48,67 +48,77 @@ QString SpokenNumber(const QString& written) {
     return number;
 }
 
+namespace {
+
 // Each phrase comes twice: for a whole number with its plural forms (%n picks the form; the
 // number itself is %1, as written), and for a decimal fraction, which takes one form of its
 // own in some languages.
+QString MakeBeatsPerMinute(const QString& number) {
+    if (IsFraction(number))
+        //: A tempo whose number has a decimal fraction; %1 is the number, e.g. 95.5.
+        return QCoreApplication::translate("SpokenQuantity", "%1 beats per minute", "fraction")
+            .arg(number);
+    //: A tempo in whole beats per minute; %1 is the number.
+    return QCoreApplication::translate("SpokenQuantity", "%1 beats per minute", "whole",
+                                       PluralCount(number))
+        .arg(number);
+}
+
+QString MakeBeatsPerMinuteInRange(const QString& number) {
+    if (IsFraction(number))
+        //: The end of a range of tempos, after "beat between 94.2 and" or "beat above"; %1 has a
+        //: decimal fraction.
+        return QCoreApplication::translate("SpokenQuantity", "%1 beats per minute",
+                                           "end of a range, fraction")
+            .arg(number);
+    //: The end of a range of tempos, after "beat between 94 and" or "beat above"; %1 is whole.
+    return QCoreApplication::translate("SpokenQuantity", "%1 beats per minute",
+                                       "end of a range, whole", PluralCount(number))
+        .arg(number);
+}
+
+QString MakeMilliseconds(const QString& number) {
+    if (IsFraction(number))
+        //: A duration whose number has a decimal fraction; %1 is the number, e.g. 3.5.
+        return QCoreApplication::translate("SpokenQuantity", "%1 milliseconds", "fraction")
+            .arg(number);
+    //: A duration in whole milliseconds; %1 is the number.
+    return QCoreApplication::translate("SpokenQuantity", "%1 milliseconds", "whole",
+                                       PluralCount(number))
+        .arg(number);
+}
+
+QString MakeHertz(const QString& number) {
+    if (IsFraction(number))
+        //: A rate whose number has a decimal fraction; %1 is the number, e.g. 1.33.
+        return QCoreApplication::translate("SpokenQuantity", "%1 hertz", "fraction").arg(number);
+    //: A rate in whole hertz; %1 is the number.
+    return QCoreApplication::translate("SpokenQuantity", "%1 hertz", "whole", PluralCount(number))
+        .arg(number);
+}
+
+} // namespace
+
 QString BeatsPerMinute(const QString& number) {
     // The phrases of this unit, by their numbers.
     static PhraseMemo<QString> memo;
-    return memo.phrase(number, [&number] {
-        if (IsFraction(number))
-            //: A tempo whose number has a decimal fraction; %1 is the number, e.g. 95.5.
-            return QCoreApplication::translate("SpokenQuantity", "%1 beats per minute", "fraction")
-                .arg(number);
-        //: A tempo in whole beats per minute; %1 is the number.
-        return QCoreApplication::translate("SpokenQuantity", "%1 beats per minute", "whole",
-                                           PluralCount(number))
-            .arg(number);
-    });
+    return memo.phrase(number, [&number] { return MakeBeatsPerMinute(number); });
 }
 
 QString BeatsPerMinuteInRange(const QString& number) {
     // The phrases of this unit, by their numbers.
     static PhraseMemo<QString> memo;
-    return memo.phrase(number, [&number] {
-        if (IsFraction(number))
-            //: The end of a range of tempos, after "beat between 94.2 and" or "beat above"; %1 has
-            //: a decimal fraction.
-            return QCoreApplication::translate("SpokenQuantity", "%1 beats per minute",
-                                               "end of a range, fraction")
-                .arg(number);
-        //: The end of a range of tempos, after "beat between 94 and" or "beat above"; %1 is whole.
-        return QCoreApplication::translate("SpokenQuantity", "%1 beats per minute",
-                                           "end of a range, whole", PluralCount(number))
-            .arg(number);
-    });
+    return memo.phrase(number, [&number] { return MakeBeatsPerMinuteInRange(number); });
 }
 
 QString Milliseconds(const QString& number) {
     // The phrases of this unit, by their numbers.
     static PhraseMemo<QString> memo;
-    return memo.phrase(number, [&number] {
-        if (IsFraction(number))
-            //: A duration whose number has a decimal fraction; %1 is the number, e.g. 3.5.
-            return QCoreApplication::translate("SpokenQuantity", "%1 milliseconds", "fraction")
-                .arg(number);
-        //: A duration in whole milliseconds; %1 is the number.
-        return QCoreApplication::translate("SpokenQuantity", "%1 milliseconds", "whole",
-                                           PluralCount(number))
-            .arg(number);
-    });
+    return memo.phrase(number, [&number] { return MakeMilliseconds(number); });
 }
 
 QString Hertz(const QString& number) {
     // The phrases of this unit, by their numbers.
     static PhraseMemo<QString> memo;
-    return memo.phrase(number, [&number] {
-        if (IsFraction(number))
-            //: A rate whose number has a decimal fraction; %1 is the number, e.g. 1.33.
-            return QCoreApplication::translate("SpokenQuantity", "%1 hertz", "fraction")
-                .arg(number);
-        //: A rate in whole hertz; %1 is the number.
-        return QCoreApplication::translate("SpokenQuantity", "%1 hertz", "whole",
-                                           PluralCount(number))
-            .arg(number);
-    });
+    return memo.phrase(number, [&number] { return MakeHertz(number); });
 }
