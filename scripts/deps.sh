@@ -11,7 +11,9 @@ set -euo pipefail
 # translations into the files built into the program.
 # orca and speech-dispatcher (its dummy module, sound through the audio plugins' libao) let the
 # end-to-end tests hear the program through the real screen reader; locales holds the sources
-# they make a Russian locale from.
+# they make a Russian locale from. espeak-ng, the voice Orca and NVDA speak with, reads back what
+# the program tells a screen reader; qt6-translations-l10n holds Qt's own Russian texts (the
+# help window's context menu, the error box's button), which the program loads under ru_RU.
 build_packages=(build-essential cmake qt6-base-dev qt6-tools-dev qt6-l10n-tools libfontconfig-dev
                 fonts-dejavu-core fonts-dejavu-extra librsvg2-bin)
 test_packages=(qt6-base-private-dev xvfb xauth openbox xdotool xclip wmctrl x11-utils imagemagick
@@ -19,7 +21,8 @@ test_packages=(qt6-base-private-dev xvfb xauth openbox xdotool xclip wmctrl x11-
                clang libclang-rt-dev libbenchmark-dev
                desktop-file-utils appstream
                weston xwayland qt6-wayland xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
-               orca speech-dispatcher speech-dispatcher-audio-plugins locales)
+               orca speech-dispatcher speech-dispatcher-audio-plugins locales espeak-ng
+               qt6-translations-l10n)
 # bench/run's: taptempo is the peer that the benchmarks compare with, perf profiles start-up.
 bench_packages=(taptempo linux-perf)
 
@@ -65,6 +68,8 @@ orca                     orca                           orca                orca
 speech-dispatcher        speech-dispatcher              speech-dispatcher   speech-dispatcher
 speech-dispatcher-audio-plugins -                       -                   -
 locales                  glibc-locale-source            -                   glibc-i18ndata
+espeak-ng                espeak-ng                      espeak-ng           espeak-ng
+qt6-translations-l10n    qt6-qttranslations             qt6-translations    qt6-translations
 taptempo                 -                              -                   -
 linux-perf               perf                           perf                perf
 "

@@ -101,6 +101,13 @@ for elf in "${elves[@]}"; do
     done < <(ldd "$elf" | awk '$2 == "=>" { print $1, $3 }')
 done
 
+# Qt's own Russian texts (the help text's context menu), which the program loads under ru_RU from
+# translations/ beside itself.
+qtbase_ru="$(qtpaths6 --query QT_INSTALL_TRANSLATIONS)/qtbase_ru.qm"
+[ -f "$qtbase_ru" ] || die "no $qtbase_ru (Debian: qt6-translations-l10n)"
+install -D -m 0644 "$qtbase_ru" "$folder/translations/qtbase_ru.qm"
+owner["translations/qtbase_ru.qm"]=$(owner_of "$qtbase_ru")
+
 # Smaller without symbols; then every file finds the bundled libraries relative to itself, the
 # executable in lib/, the libraries beside themselves, a plugin two folders up.
 # shellcheck disable=SC2016 # the loader's $ORIGIN, the folder of the file that names it

@@ -64,6 +64,13 @@ cp "$build/ritmova.exe" "$folder/"
 cp "$qt/plugins/platforms/qwindows.dll" "$folder/platforms/"
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$folder/styles/"
 
+# Qt's own Russian texts (the help text's context menu), loaded under ru_RU from translations/:
+# the cross-built Qt has no translations, and a .qm file of the same Qt release is the same file
+# on every system (Debian: qt6-translations-l10n).
+qtbase_ru=/usr/share/qt6/translations/qtbase_ru.qm
+[ -f "$qtbase_ru" ] || die "no $qtbase_ru (Debian: qt6-translations-l10n)"
+install -D -m 0644 "$qtbase_ru" "$folder/translations/qtbase_ru.qm"
+
 # Where the DLLs come from: Qt's bin folder, then MinGW's runtime and threads.
 search=("$qt/bin"
         "$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"

@@ -29,7 +29,9 @@ std::array<NoteDelay, 18> NoteDelays(double tempo) {
         for (int variant = 0; variant < 3; ++variant) {
             const NoteLength length = NoteLengthAt(tempo, 4 * FactorNumerator[variant],
                                                    note.denominator * FactorDenominator[variant]);
-            delays[i++] = {note.labels[variant], static_cast<std::int64_t>(length.wholeMs),
+            delays[i++] = {note.labels[variant], note.denominator,
+                           static_cast<NoteDelay::Variant>(variant),
+                           static_cast<std::int64_t>(length.wholeMs),
                            static_cast<double>(1000.0L / length.exactMs)};
         }
     }

@@ -3,15 +3,18 @@
 
 #include "AccessibleAnnouncer.h"
 #include "BarMeter.h"
+#include "DescribedLabel.h"
 #include "ErrorBox.h"
 #include "LedDisplay.h"
 #include "LocaleDecimal.h"
 #include "MakerSite.h"
 #include "NoteDelays.h"
+#include "NoteValueWords.h"
 #include "OffscreenButton.h"
 #include "OpenWebLink.h"
 #include "PushButton.h"
 #include "ReportingButton.h"
+#include "SpokenQuantity.h"
 #include "TapReadout.h"
 #include "TfrmHelp.h"
 #include "TrackBar.h"
@@ -131,6 +134,7 @@ void TForm1::GBar1Change() {
     engine_.SetTapParam(GBar1->position());
     clock_.StartSequence();
     Label1->setText(QString::number(engine_.TapParam()));
+    //: The name of the label that shows the averaging count; %1 is the count.
     Label1->setAccessibleName(tr("Averaging %1").arg(engine_.TapParam()));
     ShowCountdown();
 }
@@ -153,6 +157,7 @@ void TForm1::cb1Click() {
 void TForm1::BitBtn1Click() {
     Timer1Timer();
     ActivateButton2();
+    //: Spoken after Res was pressed.
     announcer_->announce(tr("Measurement reset"));
 }
 
@@ -172,6 +177,7 @@ void TForm1::BitBtn2Click() {
     const QString copied = QString::fromStdString(engine_.CopyText());
     QGuiApplication::clipboard()->setText(copied);
     ActivateButton2();
+    //: Spoken after COPY was pressed; %1 is the tempo copied to the clipboard, e.g. 95.5.
     announcer_->announce(tr("Copied %1").arg(copied));
 }
 
@@ -216,15 +222,27 @@ void TForm1::ShowTexts() {
     const QString tempo = QString::fromStdString(engine_.TempoText());
     Led1->setCaption(tempo);
     StaticText1->setText(QString::fromStdString(engine_.MsText()));
+    // What a screen reader gets is said, not read off the display: "95.5 beats per minute",
+    // not "zero ninety-five point five zero B P M".
+    const QString spokenTempo = SpokenTempo();
+    spokenMs_ = Milliseconds(BeatMs());
     // Their accessible names say what the controls are; screen readers find the values in
     // the descriptions, which the desktop's accessibility bridge passes on for any role.
-    Led1->setAccessibleDescription(tempo);
-    StaticText1->setAccessibleDescription(tr("%1 ms").arg(BeatMs()));
+    Led1->setAccessibleDescription(spokenTempo);
     // The names read with the values, for reading the window line by line.
-    Led1->setAccessibleName(tr("Tempo %1 BPM").arg(tempo));
-    StaticText1->setAccessibleName(tr("Beat length %1 ms").arg(BeatMs()));
-    Button2->setAccessibleName(tr("Tap with Space; tempo %1 BPM").arg(tempo));
+    //: The name of the tempo display for screen readers; %1 is "95.5 beats per minute".
+    Led1->setAccessibleName(tr("Tempo %1").arg(spokenTempo));
+    //: The name of the beat length box for screen readers; %1 is "628 milliseconds".
+    StaticText1->setAccessibleName(tr("Beat length %1").arg(spokenMs_));
+    //: The name of the focus holder, a button out of sight that the user taps on with the space
+    //: bar; %1 is "95.5 beats per minute".
+    Button2->setAccessibleName(tr("Tap with Space; tempo %1").arg(spokenTempo));
     ShowNoteDelays();
+    // The note delays in words are made when a screen reader asks for them (BeatLengthWords).
+    if (engine_.Tempo() != describedTempo_) {
+        describedTempo_ = engine_.Tempo();
+        StaticText1->descriptionChanged();
+    }
 }
 
 void TForm1::ShowCountdown() {
@@ -239,6 +257,7 @@ void TForm1::ShowCountdown() {
 // "4 of 6 intervals": the intervals measured into the averaging window so far. (The noun follows
 // the count in some languages: "из 21 интервала", "из 22 интервалов".)
 QString TForm1::CountdownWords() const {
+    //: How far the averaging window is filled: %1 intervals measured of the averaging count %n.
     return tr("%1 of %n intervals", nullptr, engine_.TapParam())
         .arg(engine_.TapParam() - engine_.Countdown());
 }
@@ -248,30 +267,37 @@ QString TForm1::BeatMs() const {
     return QString::fromStdString(engine_.MsText()).section(QLatin1Char(' '), 0, 0);
 }
 
-// The tempo as shown and the beat length, with how far the window is filled; once it is full,
-// with the readout of how sure the tempo is, which is otherwise only on the bar's tooltip.
+// The tempo as a screen reader says it: as copied, without the display's padding and trailing
+// zeros, and its unit in words.
+QString TForm1::SpokenTempo() const {
+    return BeatsPerMinute(SpokenNumber(QString::fromStdString(engine_.CopyText())));
+}
+
+// The tempo and the beat length, with how far the window is filled; once it is full, with the
+// readout of how sure the tempo is, which is otherwise only on the bar's tooltip and description.
+// Said as the controls were just told it (ShowTexts, ShowCountdown): made once for both.
 QString TForm1::TempoNews() const {
-    const QString news =
-        tr("%1 BPM, %2 ms").arg(QString::fromStdString(engine_.TempoText()), BeatMs()) +
-        QStringLiteral(", ");
+    QStringList news{Led1->accessibleDescription(), spokenMs_};
     if (engine_.Countdown() > 0)
-        return news + CountdownWords();
-    return news + TapReadout(engine_.Statistics(), engine_.TapParam(), engine_.Tempo())
-                      .split(QLatin1Char('\n'))
-                      .join(QStringLiteral(", "));
+        news << meter1->spokenValue();
+    else
+        news << meter1->accessibleDescription().split(QLatin1Char('\n'));
+    return news.join(QStringLiteral(", "));
 }
 
 void TForm1::ShowReadout() {
     // On the bar that already tells how far the window is filled; no control of its own.
-    const QString readout = TapReadout(engine_.Statistics(), engine_.TapParam(), engine_.Tempo());
-    meter1->setToolTip(readout);
-    meter1->setAccessibleDescription(readout);
+    meter1->setToolTip(TapReadout(engine_.Statistics(), engine_.TapParam(), engine_.Tempo()));
+    meter1->setAccessibleDescription(
+        TapReadout(engine_.Statistics(), engine_.TapParam(), engine_.Tempo(), ReadoutForm::Spoken));
 }
 
+// The delays of the note values, a table with short units on the beat length's tooltip.
 void TForm1::ShowNoteDelays() {
     QStringList lines;
     //: The mark of a triplet after a note value, as in 1/8T.
     const QString triplet = tr("T");
+    //: A line of the beat length's tooltip: note value, its delay in ms, its rate in Hz.
     const QString format = tr("%1  %2 ms  %3 Hz");
     for (const NoteDelay& delay : NoteDelays(engine_.Tempo())) {
         QString label = QString::fromLatin1(delay.label);
@@ -280,6 +306,20 @@ void TForm1::ShowNoteDelays() {
         lines << format.arg(label).arg(delay.ms).arg(LocaleDecimal(delay.hz, 2));
     }
     StaticText1->setToolTip(lines.join(QLatin1Char('\n')));
+}
+
+// The beat length's description: the beat length, then the note delays in words, one a line.
+// Made only when a screen reader asks for it, from the tempo shown; at every tap it would cost
+// more than the rest of the tap's texts together.
+QString TForm1::BeatLengthWords() const {
+    QStringList spoken{Milliseconds(BeatMs())};
+    //: A note value's delay for screen readers: "dotted quarter: 750 milliseconds, 1.33 hertz".
+    const QString spokenFormat = tr("%1: %2, %3");
+    for (const NoteDelay& delay : NoteDelays(engine_.Tempo())) {
+        spoken << spokenFormat.arg(NoteValueWords(delay), Milliseconds(QString::number(delay.ms)),
+                                   Hertz(SpokenNumber(LocaleDecimal(delay.hz, 2))));
+    }
+    return spoken.join(QLatin1Char('\n'));
 }
 
 void TForm1::ActivateButton2() {

@@ -29,6 +29,7 @@
 
 class AccessibleAnnouncer;
 class BarMeter;
+class DescribedLabel;
 class IniFile;
 class LedDisplay;
 class OffscreenButton;
@@ -101,8 +102,10 @@ private:
     void ShowCountdown(); // and the readout of how sure the tempo is
     void ShowReadout();
     void ShowNoteDelays();
+    QString BeatLengthWords() const;
     QString CountdownWords() const;
     QString BeatMs() const;
+    QString SpokenTempo() const;
     QString TempoNews() const;
     void ActivateButton2();
     void SetStayOnTop(bool onTop);
@@ -125,13 +128,15 @@ private:
     ReportingButton* BitBtn2 = nullptr;
     OffscreenButton* Button2 = nullptr;
     ReportingButton* btnLink = nullptr;
-    QLabel* StaticText1 = nullptr;
+    DescribedLabel* StaticText1 = nullptr;
     TTapEngine engine_;
 
     AccessibleAnnouncer* announcer_ = nullptr; // what a screen reader speaks unasked
     TfrmHelp* frmHelp = nullptr;
-    QColor SavedSegOffColor;  // unlit-dot colour of Led1 at the first press of a hold on COPY
-    PressStamps pressStamps_; // where each press's stamp comes from
+    QString spokenMs_;             // the beat length in words, as ShowTexts last gave it
+    double describedTempo_ = -1.0; // the tempo of StaticText1's description last announced
+    QColor SavedSegOffColor;       // unlit-dot colour of Led1 at the first press of a hold on COPY
+    PressStamps pressStamps_;      // where each press's stamp comes from
     TapClock clock_;
     std::string settingsPath_;
     QPoint readPosition_; // the place read from tap.ini (its coordinates), before the rule

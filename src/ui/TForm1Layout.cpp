@@ -2,6 +2,7 @@
 #include "TForm1.h"
 
 #include "BarMeter.h"
+#include "DescribedLabel.h"
 #include "LedDisplay.h"
 #include "LedPalette.h"
 #include "LeftButtonFocus.h"
@@ -57,6 +58,7 @@ void TForm1::BuildControls() {
 }
 
 void TForm1::BuildDisplays() {
+    //: Screen reader names of the controls. The tempo display:
     Led1 = Placed(new LedDisplay(this), "Led1", tr("Tempo"), {4, 4, 357, 65});
     Led1->setCaption(QStringLiteral("--- bpm"));
     Led1->setBackColor(LedGreen);
@@ -66,14 +68,18 @@ void TForm1::BuildDisplays() {
     Led1->setBorderColor(Qt::black);
     Led1->setCursor(Qt::PointingHandCursor);
 
+    //: The countdown bar under the display, read with "4 of 6 intervals" after it.
     meter1 = Placed(new BarMeter(this), "meter1", tr("Averaging window"), {4, 70, 356, 18});
     meter1->setBackColor(LedGreen);
     meter1->setBarColor(NearBlack);
     meter1->setFrameColor(SlateBlue);
     meter1->setTextColor(PercentGrey);
 
-    StaticText1 = Placed(new QLabel(QStringLiteral("0000 ms"), this), "StaticText1",
+    //: The box with the length of one beat in milliseconds (the name once the tempo is known
+    //: is "Beat length %1").
+    StaticText1 = Placed(new DescribedLabel(QStringLiteral("0000 ms"), this), "StaticText1",
                          tr("Beat length"), {3, 136, 95, 32});
+    StaticText1->setDescriber([this] { return BeatLengthWords(); });
     StaticText1->setFont(WindowFont(17, true));
     StaticText1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     StaticText1->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -84,8 +90,10 @@ void TForm1::BuildDisplays() {
 }
 
 void TForm1::BuildAveragingControls() {
+    //: The track bar that sets the averaging count; its caption in the help text is "Averaging".
     GBar1 = Placed(new TrackBar(this), "GBar1", tr("Averaging count"), {3, 94, 357, 35});
     GBar1->setRange(TTapEngine::MinTapParam, TTapEngine::MaxTapParam);
+    //: The label "averaging=" before the averaging count.
     Label2 = Placed(new QLabel(QStringLiteral("averaging="), this), "Label2", tr("Averaging"),
                     {104, 135, 56, 13});
     Label1 = Placed(new QLabel(QStringLiteral("4"), this), "Label1", tr("Averaging %1").arg(4),
@@ -97,13 +105,16 @@ void TForm1::BuildAveragingControls() {
 }
 
 void TForm1::BuildButtons() {
+    //: The COPY button, which copies the tempo to the clipboard; "COPY" in the help text.
     BitBtn2 = Placed(new ReportingButton(QStringLiteral("COPY"), this), "BitBtn2",
                      tr("Copy the tempo"), {189, 135, 75, 33});
+    //: The Res button, which resets the measurement; "RES" in the help text.
     BitBtn1 = Placed(new ReportingButton(QStringLiteral("Res"), this), "BitBtn1",
                      tr("Reset the measurement"), {274, 135, 40, 33});
     SetTextColor(BitBtn1, QPalette::ButtonText, Qt::red);
     Button1 = Placed(new PushButton(QStringLiteral("Help"), this), "Button1", tr("Help"),
                      {320, 135, 41, 33});
+    //: The button at the bottom that opens the maker's web site.
     btnLink = Placed(new ReportingButton(MakerSiteAddress().toUpper(), this), "btnLink",
                      tr("Open the maker's web site"), {3, 174, 357, 22});
     btnLink->setFont(WindowFont(11, true));
@@ -111,6 +122,7 @@ void TForm1::BuildButtons() {
     // Holds the keyboard focus out of sight: visible and enabled, below the client area. A
     // screen reader user meets it most and hears what it is for, with the tempo (ShowTexts).
     Button2 = Placed(new OffscreenButton(QStringLiteral("Button2"), this), "Button2",
+                     //: The focus holder, out of sight: the user taps with the space bar.
                      tr("Tap with Space"), {3, 212, 75, 25});
 }
 

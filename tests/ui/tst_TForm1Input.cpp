@@ -663,7 +663,7 @@ void TestTForm1Input::controlsHaveAccessibleNames_data() {
     QTest::addColumn<QString>("name");
 
     QTest::newRow("Led1") << "Led1"
-                          << "Tempo 120.00 BPM";
+                          << "Tempo 120 beats per minute";
     QTest::newRow("meter1") << "meter1"
                             << "Averaging window 0 of 6 intervals";
     QTest::newRow("GBar1") << "GBar1"
@@ -673,7 +673,7 @@ void TestTForm1Input::controlsHaveAccessibleNames_data() {
     QTest::newRow("Label1") << "Label1"
                             << "Averaging 6";
     QTest::newRow("StaticText1") << "StaticText1"
-                                 << "Beat length 500 ms";
+                                 << "Beat length 500 milliseconds";
     QTest::newRow("cb1") << "cb1"
                          << "Stay on top";
     QTest::newRow("BitBtn2") << "BitBtn2"
@@ -685,7 +685,7 @@ void TestTForm1Input::controlsHaveAccessibleNames_data() {
     QTest::newRow("btnLink") << "btnLink"
                              << "Open the maker's web site";
     QTest::newRow("Button2") << "Button2"
-                             << "Tap with Space; tempo 120.00 BPM";
+                             << "Tap with Space; tempo 120 beats per minute";
 }
 
 void TestTForm1Input::controlsHaveAccessibleNames() {
@@ -707,9 +707,17 @@ void TestTForm1Input::shownValuesAreAccessible() {
     const auto text = [&fixture](const char* control, QAccessible::Text kind) {
         return QAccessible::queryAccessibleInterface(fixture.child<QWidget>(control))->text(kind);
     };
-    QCOMPARE(text("Led1", QAccessible::Value), QStringLiteral("150.00"));
-    QCOMPARE(text("Led1", QAccessible::Description), QStringLiteral("150.00"));
-    QCOMPARE(text("StaticText1", QAccessible::Description), QStringLiteral("400 ms"));
+    // Said as a listener expects it, not as the display pads it ("150.00", "400 ms").
+    QCOMPARE(text("Led1", QAccessible::Value), QStringLiteral("150 beats per minute"));
+    QCOMPARE(text("Led1", QAccessible::Description), QStringLiteral("150 beats per minute"));
+    const QStringList beat = text("StaticText1", QAccessible::Description).split(u'\n');
+    QCOMPARE(beat.first(), QStringLiteral("400 milliseconds"));
+    // Then the note delays in words, one line each, as the tooltip lists them in figures.
+    QCOMPARE(beat.size(), 19);
+    QVERIFY(beat.contains(QStringLiteral("quarter note: 400 milliseconds, 2.5 hertz")));
+    QVERIFY(beat.contains(QStringLiteral("dotted quarter: 600 milliseconds, 1.67 hertz")));
+    QVERIFY(beat.contains(QStringLiteral("eighth note triplet: 133 milliseconds, 7.5 hertz")));
+    QVERIFY(beat.contains(QStringLiteral("sixteenth note: 100 milliseconds, 10 hertz")));
     QCOMPARE(text("meter1", QAccessible::Value), QStringLiteral("1 of 6 intervals"));
     QCOMPARE(text("GBar1", QAccessible::Value), QStringLiteral("6"));
 }
@@ -734,44 +742,75 @@ void TestTForm1Input::readoutOnTheCountdownBar_data() {
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("readout");
+    QTest::addColumn<QString>("spoken");
 
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     const QLocale german(QLocale::German, QLocale::Germany);
     const QString lateTap = QStringLiteral("0 500 1000 1510 2000");
     QTest::newRow("at start") << english << QString()
                               << "0 of 4 intervals measured\n"
-                                 "tap on for an estimate";
+                                 "tap on for an estimate of the tempo"
+                              << "0 of 4 intervals measured\n"
+                                 "tap on for an estimate of the tempo";
     QTest::newRow("one interval") << english << "0 500"
                                   << "1 of 4 intervals measured\n"
-                                     "tap on for an estimate";
+                                     "tap on for an estimate of the tempo"
+                                  << "1 of 4 intervals measured\n"
+                                     "tap on for an estimate of the tempo";
     QTest::newRow("one late tap, decimal point") << english << lateTap
                                                  << "4 of 4 intervals measured\n"
-                                                    "beat between 114.71 and 123.20 BPM (95 %)\n"
-                                                    "taps off the beat by 4.8 ms";
+                                                    "beat between 114.71 and 123.20 BPM (95 % "
+                                                    "likely)\n"
+                                                    "taps off the beat by 4.8 ms on average"
+                                                 << "4 of 4 intervals measured\n"
+                                                    "beat between 114.71 and 123.2 beats per "
+                                                    "minute, 95 percent likely\n"
+                                                    "taps off the beat by 4.8 milliseconds on "
+                                                    "average";
     QTest::newRow("one late tap, decimal comma") << german << lateTap
                                                  << "4 of 4 intervals measured\n"
-                                                    "beat between 114,71 and 123,20 BPM (95 %)\n"
-                                                    "taps off the beat by 4,8 ms";
+                                                    "beat between 114,71 and 123,20 BPM (95 % "
+                                                    "likely)\n"
+                                                    "taps off the beat by 4,8 ms on average"
+                                                 << "4 of 4 intervals measured\n"
+                                                    "beat between 114,71 and 123,2 beats per "
+                                                    "minute, 95 percent likely\n"
+                                                    "taps off the beat by 4,8 milliseconds on "
+                                                    "average";
     QTest::newRow("more intervals than the count") << english << "0 500 1000 1500 2000 2500 3000"
                                                    << "4 of 4 intervals measured\n"
-                                                      "beat between 119.94 and 120.06 BPM (95 %)\n"
-                                                      "taps off the beat by 0.0 ms";
+                                                      "beat between 119.94 and 120.06 BPM (95 % "
+                                                      "likely)\n"
+                                                      "taps off the beat by 0.0 ms on average"
+                                                   << "4 of 4 intervals measured\n"
+                                                      "beat between 119.94 and 120.06 beats per "
+                                                      "minute, 95 percent likely\n"
+                                                      "taps off the beat by 0 milliseconds on "
+                                                      "average";
     QTest::newRow("after Res, until the next interval")
         << english << lateTap + " res 9000"
         << "4 of 4 intervals measured\n"
-           "beat between 114.71 and 123.20 BPM (95 %)\n"
-           "taps off the beat by 4.8 ms\n"
+           "beat between 114.71 and 123.20 BPM (95 % likely)\n"
+           "taps off the beat by 4.8 ms on average\n"
+           "sequence ended: the next interval starts a new one"
+        << "4 of 4 intervals measured\n"
+           "beat between 114.71 and 123.2 beats per minute, 95 percent likely\n"
+           "taps off the beat by 4.8 milliseconds on average\n"
            "sequence ended: the next interval starts a new one";
     QTest::newRow("after Res, the new sequence") << english << lateTap + " res 9000 9600"
                                                  << "1 of 4 intervals measured\n"
-                                                    "tap on for an estimate";
+                                                    "tap on for an estimate of the tempo"
+                                                 << "1 of 4 intervals measured\n"
+                                                    "tap on for an estimate of the tempo";
 }
 
-// Hovering over the bar, or asking a screen reader, tells how sure the tempo is.
+// Hovering over the bar, or asking a screen reader, tells how sure the tempo is: written with
+// the display's figures and short units, or spoken with the units as words.
 void TestTForm1Input::readoutOnTheCountdownBar() {
     QFETCH(QLocale, locale);
     QFETCH(QString, script);
     QFETCH(QString, readout);
+    QFETCH(QString, spoken);
 
     QLocale::setDefault(locale);
     const auto restore =
@@ -786,7 +825,7 @@ void TestTForm1Input::readoutOnTheCountdownBar() {
     }
     auto* meter = fixture.child<BarMeter>("meter1");
     QCOMPARE(meter->toolTip(), readout);
-    QCOMPARE(QAccessible::queryAccessibleInterface(meter)->text(QAccessible::Description), readout);
+    QCOMPARE(QAccessible::queryAccessibleInterface(meter)->text(QAccessible::Description), spoken);
 }
 
 // Intervals that lengthen and shorten in turn drift: one more line says so. The ranges of this
@@ -798,9 +837,9 @@ void TestTForm1Input::readoutTellsDrift() {
         fixture.tapSpaceAt(at);
     QCOMPARE(fixture.child<BarMeter>("meter1")->toolTip(),
              QStringLiteral("8 of 8 intervals measured\n"
-                            "beat between 112.96 and 118.02 BPM (95 %)\n"
+                            "beat between 112.96 and 118.02 BPM (95 % likely)\n"
                             "the taps may drift: the range allows for it\n"
-                            "taps off the beat by 14.4 ms"));
+                            "taps off the beat by 14.4 ms on average"));
 }
 
 void TestTForm1Input::noteRatesUseTheLocaleSeparator() {
@@ -830,8 +869,11 @@ void TestTForm1Input::readoutExplainsAShownTempoOutsideTheRange() {
              qPrintable(lines.value(1)));
     QCOMPARE(lines.value(2),
              QStringLiteral("the shown tempo still counts the first interval several times"));
-    QCOMPARE(QAccessible::queryAccessibleInterface(meter)->text(QAccessible::Description),
-             meter->toolTip());
+    QCOMPARE(QAccessible::queryAccessibleInterface(meter)
+                 ->text(QAccessible::Description)
+                 .split(QLatin1Char('\n'))
+                 .value(2),
+             lines.value(2));
 }
 
 // Which words: while the window fills, the first interval's copies; once it is full, the plain

@@ -1,10 +1,9 @@
 // The texts the window adds to its captions (accessible names and descriptions, tooltips, the
 // readout, the spoken news) in the user's language, from the translations built into the
 // program; the captions and the help text the same in every language.
-#include "FormFixture.h"
+#include "ScreenReaderTexts.h"
 
 #include "LedDisplay.h"
-#include "NewsListener.h"
 #include "TTapEngine.h"
 #include "TapReadout.h"
 #include "TfrmHelp.h"
@@ -16,11 +15,13 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <memory>
 
 class TestTForm1Language : public QObject {
     Q_OBJECT
@@ -37,6 +38,8 @@ private Q_SLOTS:
     void russianCountsInflect_data();
     void russianCountsInflect();
     void captionsAndHelpTextStayInEveryLanguage();
+    void qtOwnTextsFollowTheLanguage_data();
+    void qtOwnTextsFollowTheLanguage();
 };
 
 namespace {
@@ -52,50 +55,6 @@ auto Use(const QLocale& locale) {
         QLocale::setDefault(English);
         UseTranslation(English);
     });
-}
-
-// A window with its own tap.ini, driven by a script of words: a number taps Space that many ms
-// after the start, "res" and "copy" click Res and COPY.
-struct Scene {
-    QByteArray ini;
-    QString script;
-};
-
-// Everything the window gives of itself beyond its captions, as a screen reader or a tooltip
-// gives it, one line each ("Label1 name: Averaging 6"), and what it announced on the way.
-QStringList AddedTexts(const Scene& scene) {
-    FormFixture fixture(scene.ini);
-    if (!fixture.showActive())
-        return {QStringLiteral("the window did not become active")};
-    NewsListener listener;
-    for (const QString& word : scene.script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (word == QLatin1String("res"))
-            QTest::mouseClick(fixture.child<QWidget>("BitBtn1"), Qt::LeftButton);
-        else if (word == QLatin1String("copy"))
-            QTest::mouseClick(fixture.child<QWidget>("BitBtn2"), Qt::LeftButton);
-        else
-            fixture.tapSpaceAt(word.toDouble());
-        QTest::qWait(250); // the announcer gathers news for a moment
-    }
-    QStringList texts;
-    for (const QString& news : NewsListener::heard())
-        texts << QStringLiteral("news: ") + news;
-    const std::pair<QAccessible::Text, const char*> kinds[] = {
-        {QAccessible::Name, "name"},
-        {QAccessible::Description, "description"},
-        {QAccessible::Value, "value"}};
-    for (QWidget* control : fixture.form->findChildren<QWidget*>()) {
-        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control);
-        for (const auto& [kind, word] : kinds) {
-            for (const QString& line :
-                 iface->text(kind).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-                texts << QStringLiteral("%1 %2: %3")
-                             .arg(control->objectName(), QLatin1String(word), line);
-        }
-        for (const QString& line : control->toolTip().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            texts << QStringLiteral("%1 tooltip: %2").arg(control->objectName(), line);
-    }
-    return texts;
 }
 
 // The states that show every kind of line: the start, a short window, a range open at the fast
@@ -155,18 +114,21 @@ void TestTForm1Language::everyAddedTextIsInTheLanguage() {
 
     const auto restore = Use(locale);
     const QRegularExpression foreignLetter(foreign);
+    // The Russian names of COPY, Res and the track bar quote their captions, as the help text
+    // calls them.
+    const QRegularExpression quotedCaption(QStringLiteral(" \\((COPY|Res|Averaging)\\)$"));
     QStringList all;
     for (const Scene& scene : Scenes)
         all << AddedTexts(scene);
     for (const QString& text : all) {
-        const QString said = text.section(QStringLiteral(": "), 1);
+        const QString said = text.section(QStringLiteral(": "), 1).remove(quotedCaption);
         QVERIFY2(!foreignLetter.match(said).hasMatch(), qPrintable(text));
     }
     // Every kind of text was met: the names, the news and each line of the readout.
     const QString english[] = {"news: ",
                                "Button2 name: Tap with Space; tempo",
                                "meter1 name: Averaging window",
-                               "tap on for an estimate",
+                               "tap on for an estimate of the tempo",
                                "beat above",
                                "beat between",
                                "the taps may drift",
@@ -176,13 +138,13 @@ void TestTForm1Language::everyAddedTextIsInTheLanguage() {
                                "news: Measurement reset",
                                "StaticText1 tooltip: 1/8T "};
     const QString russian[] = {"news: ",
-                               "Button2 name: Отстукивать пробелом; темп",
+                               "Button2 name: Отстукивайте пробелом; темп",
                                "meter1 name: Окно усреднения",
-                               "нажимайте дальше",
-                               "темп выше",
-                               "темп от",
+                               "нажимайте дальше, чтобы получить оценку темпа",
+                               "диапазон темпа: выше",
+                               "диапазон темпа: от",
                                "темп нажатий может плыть",
-                               "нажатия отклоняются от доли на",
+                               "отклонение нажатий от доли: в среднем",
                                "серия окончена",
                                "news: Скопировано:",
                                "news: Измерение сброшено",
@@ -206,7 +168,7 @@ void TestTForm1Language::shownTempoLinesAreInTheLanguage_data() {
                                 "weighs every tap";
     QTest::newRow("Russian")
         << Russian << "показанный темп всё ещё учитывает первый интервал несколько раз"
-        << "показанный темп — простое среднее интервалов, а диапазон учитывает каждый удар";
+        << "показанный темп — простое среднее интервалов, а диапазон учитывает каждое нажатие";
 }
 
 // The words for a shown tempo outside the range take many taps to reach in a window, so the
@@ -231,19 +193,33 @@ void TestTForm1Language::shownTempoLinesAreInTheLanguage() {
 void TestTForm1Language::russianNewsAndNames() {
     const auto restore = Use(Russian);
     const QStringList texts = AddedTexts({{}, QStringLiteral("0 400 800 1200 1600 2000 2400")});
+    // Numbers as said, units as words that agree with them, a non-breaking space between the two.
     for (const char* expected :
-         {"news: 150,00 уд/мин, 400 мс, 5 из 6 интервалов",
-          "news: 150,00 уд/мин, 400 мс, измерено интервалов: 6 из 6, темп от 148,06 до 150,06 "
-          "уд/мин (95 %), нажатия отклоняются от доли на 0,0 мс",
-          "Led1 name: Темп 150,00 уд/мин", "Led1 description: 150,00",
-          "StaticText1 name: Длительность доли 400 мс", "StaticText1 description: 400 мс",
-          "StaticText1 tooltip: 1/4.  600 мс  1,67 Гц", "GBar1 name: Число интервалов усреднения",
-          "Label1 name: Усреднение: 6", "cb1 name: Поверх всех окон",
-          "BitBtn2 name: Копировать темп", "BitBtn1 name: Сбросить измерение",
-          "Button1 name: Справка", "btnLink name: Открыть сайт автора",
-          "Button2 name: Отстукивать пробелом; темп 150,00 уд/мин",
-          "meter1 description: нажатия отклоняются от доли на 0,0 мс"}) {
-        const QString line = QString::fromUtf8(expected);
+         {"news: 150 ударов в минуту, 400 миллисекунд, 5 из 6 интервалов",
+          "news: 150 ударов в минуту, 400 миллисекунд, измерено 6 из 6 интервалов, диапазон "
+          "темпа: от 148,06 до 150,06 удара в минуту, с вероятностью 95 процентов, отклонение "
+          "нажатий от доли: в среднем 0 миллисекунд",
+          "Led1 name: Темп 150 ударов в минуту",
+          "Led1 description: 150 ударов в минуту",
+          "StaticText1 name: Длительность доли 400 миллисекунд",
+          "StaticText1 description: 400 миллисекунд",
+          "StaticText1 description: четверть с точкой: 600 миллисекунд, 1,67 герца",
+          "StaticText1 description: восьмая триоль: 133 миллисекунды, 7,5 герца",
+          "StaticText1 description: целая: 1600 миллисекунд",
+          "StaticText1 tooltip: 1/4.  600 мс  1,67 Гц",
+          "GBar1 name: Число интервалов усреднения (Averaging)",
+          "Label1 name: Усреднение: 6",
+          "cb1 name: Поверх всех окон",
+          "BitBtn2 name: Копировать темп (COPY)",
+          "BitBtn1 name: Сбросить измерение (Res)",
+          "Button1 name: Справка",
+          "btnLink name: Открыть сайт автора",
+          "Button2 name: Отстукивайте пробелом; темп 150 ударов в минуту",
+          "meter1 description: отклонение нажатий от доли: в среднем 0 миллисекунд",
+          "meter1 tooltip: отклонение нажатий от доли: в среднем 0,0 мс"}) {
+        const QString line = QString::fromUtf8(expected).replace(
+            QRegularExpression(QStringLiteral("(\\d) (?=удар|миллисекунд|герц|мс|Гц|уд/мин)")),
+            QStringLiteral("\\1\u00a0"));
         const bool met = std::any_of(texts.begin(), texts.end(),
                                      [&](const QString& text) { return text.startsWith(line); });
         QVERIFY2(met, qPrintable(line + QStringLiteral("\nnot in:\n") + texts.join(u'\n')));
@@ -299,6 +275,40 @@ void TestTForm1Language::captionsAndHelpTextStayInEveryLanguage() {
     QVERIFY(english.contains(QStringLiteral("cb1 Stay On Top")));
     QVERIFY(english.contains(QStringLiteral("Orvex Ritmova free V1.0")));
     QVERIFY(english.contains(TfrmHelp::HelpText()));
+}
+
+void TestTForm1Language::qtOwnTextsFollowTheLanguage_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("copy");
+    QTest::addColumn<QString>("selectAll");
+
+    QTest::newRow("Russian") << Russian << "&Копировать"
+                             << "Выделить всё";
+    QTest::newRow("English") << English << "&Copy"
+                             << "Select All";
+    QTest::newRow("German: English") << QLocale(QLocale::German, QLocale::Germany) << "&Copy"
+                                     << "Select All";
+}
+
+// Qt's own words, such as the help text's context menu, are in the same language as ours:
+// Russian under Russian, English everywhere else. (Qt's Russian keeps "OK" for the error box's
+// button.)
+void TestTForm1Language::qtOwnTextsFollowTheLanguage() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, copy);
+    QFETCH(QString, selectAll);
+
+    const auto restore = Use(locale);
+    FormFixture fixture;
+    auto* help = new TfrmHelp(fixture.form.get());
+    help->ShowHelp();
+    auto* memo = help->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+    const std::unique_ptr<QMenu> menu(memo->createStandardContextMenu());
+    QStringList items;
+    for (const QAction* action : menu->actions())
+        items << action->text().section(u'\t', 0, 0); // without the shortcut
+    QVERIFY2(items.contains(copy), qPrintable(items.join(QStringLiteral(", "))));
+    QVERIFY2(items.contains(selectAll), qPrintable(items.join(QStringLiteral(", "))));
 }
 
 QTEST_MAIN(TestTForm1Language)

@@ -2,6 +2,7 @@
 // news it is told unasked (the tempo after taps, COPY's and Res's confirmations).
 #include "FormFixture.h"
 
+#include "AccessibilityRecorder.h"
 #include "BarMeter.h"
 #include "LedDisplay.h"
 #include "NewsListener.h"
@@ -15,6 +16,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <algorithm>
+
 class TestTForm1Speech : public QObject {
     Q_OBJECT
 
@@ -23,6 +26,7 @@ private Q_SLOTS:
     void namesCarryTheValues_data();
     void namesCarryTheValues();
     void countdownIsReadInIntervals();
+    void beatLengthDescriptionFollowsTheTempo();
     void onlyTheFocusHolderIsOutOfSight();
     void tempoIsSpokenAfterTaps_data();
     void tempoIsSpokenAfterTaps();
@@ -59,25 +63,25 @@ void TestTForm1Speech::namesCarryTheValues_data() {
 
     QTest::newRow("display at start") << ""
                                       << "Led1"
-                                      << "Tempo 120.00 BPM";
+                                      << "Tempo 120 beats per minute";
     QTest::newRow("beat length at start") << ""
                                           << "StaticText1"
-                                          << "Beat length 500 ms";
+                                          << "Beat length 500 milliseconds";
     QTest::newRow("averaging count") << ""
                                      << "Label1"
                                      << "Averaging 6";
     QTest::newRow("focus holder at start") << ""
                                            << "Button2"
-                                           << "Tap with Space; tempo 120.00 BPM";
+                                           << "Tap with Space; tempo 120 beats per minute";
     QTest::newRow("display after taps") << "0 400"
                                         << "Led1"
-                                        << "Tempo 150.00 BPM";
+                                        << "Tempo 150 beats per minute";
     QTest::newRow("beat length after taps") << "0 400"
                                             << "StaticText1"
-                                            << "Beat length 400 ms";
+                                            << "Beat length 400 milliseconds";
     QTest::newRow("focus holder after taps") << "0 400"
                                              << "Button2"
-                                             << "Tap with Space; tempo 150.00 BPM";
+                                             << "Tap with Space; tempo 150 beats per minute";
     QTest::newRow("countdown after taps") << "0 400 800"
                                           << "meter1"
                                           << "Averaging window 2 of 6 intervals";
@@ -110,6 +114,37 @@ void TestTForm1Speech::countdownIsReadInIntervals() {
     QVERIFY(!iface->text(QAccessible::Name).contains(QLatin1Char('%')));
 }
 
+// The beat length's description (the note values in words) is made only when asked for, yet a
+// screen reader hears that it changed whenever the tempo changed, and only then, and then reads
+// the new one.
+void TestTForm1Speech::beatLengthDescriptionFollowsTheTempo() {
+    FormFixture fixture;
+    QVERIFY(fixture.showActive());
+    QWidget* beat = fixture.child<QWidget>("StaticText1");
+    AccessibilityRecorder recorder;
+    const auto changes = [beat] {
+        const auto& updates = AccessibilityRecorder::updates();
+        return std::count_if(updates.begin(), updates.end(), [beat](const auto& update) {
+            return update.object == beat && update.type == QAccessible::DescriptionChanged;
+        });
+    };
+    const auto description = [beat] {
+        return QAccessible::queryAccessibleInterface(beat)->text(QAccessible::Description);
+    };
+    fixture.tapSpaceAt(0); // only starts a sequence: the tempo stays
+    QCOMPARE(changes(), 0);
+    fixture.tapSpaceAt(400);
+    QCOMPARE(changes(), 1);
+    QVERIFY(description().startsWith(
+        QStringLiteral("400 milliseconds\nwhole note: 1600 milliseconds")));
+    fixture.tapSpaceAt(900);
+    QCOMPARE(changes(), 2);
+    const QString shown = fixture.child<QLabel>("StaticText1")->text(); // "433 ms"
+    QVERIFY(shown != QLatin1String("400 ms"));
+    QCOMPARE(description().section(u'\n', 0, 0),
+             shown.section(u' ', 0, 0) + QStringLiteral(" milliseconds"));
+}
+
 // Screen readers do not speak the name changes of a control out of sight: the focus holder's
 // name follows the tempo at every tap for "where am I", while the tap is heard as its news.
 void TestTForm1Speech::onlyTheFocusHolderIsOutOfSight() {
@@ -130,7 +165,8 @@ void TestTForm1Speech::tempoIsSpokenAfterTaps_data() {
     QTest::addColumn<QStringList>("news");
 
     const QString five = QStringLiteral("0 400 800 1200 1600");
-    const QStringList fourIntervals{QStringLiteral("150.00 BPM, 400 ms, 4 of 6 intervals")};
+    const QStringList fourIntervals{
+        QStringLiteral("150 beats per minute, 400 milliseconds, 4 of 6 intervals")};
     QTest::newRow("focus holder") << "Button2" << five << fourIntervals;
     QTest::newRow("track bar") << "GBar1" << five << fourIntervals;
     QTest::newRow("web link") << "btnLink" << five << fourIntervals;
@@ -139,8 +175,8 @@ void TestTForm1Speech::tempoIsSpokenAfterTaps_data() {
     QTest::newRow("each tap after a pause is heard")
         << "Button2"
         << "0 500 p 1000 p"
-        << QStringList{QStringLiteral("120.00 BPM, 500 ms, 1 of 6 intervals"),
-                       QStringLiteral("120.00 BPM, 500 ms, 2 of 6 intervals")};
+        << QStringList{QStringLiteral("120 beats per minute, 500 milliseconds, 1 of 6 intervals"),
+                       QStringLiteral("120 beats per minute, 500 milliseconds, 2 of 6 intervals")};
 }
 
 // Taps faster than the news is spoken give one piece of news, the latest; "p" waits.
@@ -172,14 +208,16 @@ void TestTForm1Speech::fullWindowSpeaksHowSureTheTempoIs() {
         fixture.tapSpaceAt(ms);
     const QStringList heard = HeardAfterAPause();
     QCOMPARE(heard.size(), 1);
-    // The readout of the bar's tooltip, one line after the other.
-    const QString readout = fixture.child<BarMeter>("meter1")->toolTip();
-    QCOMPARE(heard.first(), QStringLiteral("%1 BPM, %2, %3")
-                                .arg(fixture.child<LedDisplay>("Led1")->caption(),
-                                     fixture.child<QLabel>("StaticText1")->text(),
+    // The readout of the bar's description (its tooltip in words), one line after the other.
+    const QString readout = QAccessible::queryAccessibleInterface(fixture.child<BarMeter>("meter1"))
+                                ->text(QAccessible::Description);
+    QCOMPARE(heard.first(), QStringLiteral("%1, %2, %3")
+                                .arg(Name(fixture, "Led1").section(u' ', 1),
+                                     Name(fixture, "StaticText1").section(u' ', 2),
                                      readout.split(QLatin1Char('\n')).join(QStringLiteral(", "))));
     // The intervals 500, 500, 510 and 490 ms.
-    QVERIFY2(heard.first().startsWith(QStringLiteral("120.02 BPM, 499 ms, 4 of 4 intervals")),
+    QVERIFY2(heard.first().startsWith(
+                 QStringLiteral("120.02 beats per minute, 499 milliseconds, 4 of 4 intervals")),
              qPrintable(heard.first()));
 }
 

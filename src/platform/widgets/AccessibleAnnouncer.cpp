@@ -37,6 +37,8 @@ QWidget* NewBoard(QWidget* window) {
     Q_UNUSED(installed);
     auto* status = new QWidget(window);
     status->setObjectName(StatusName);
+    //: The name of an invisible status bar whose notifications bring the spoken news (the
+    //: tempo after taps), for screen readers that read status bars.
     status->setAccessibleName(QCoreApplication::translate("AccessibleAnnouncer", "News"));
     status->setGeometry(0, -100, 1, 1);
     auto* board = new QWidget(status);

@@ -6,10 +6,10 @@
 class QTimer;
 class QWidget;
 
-// Speaks short news ("118.02 BPM, 508 ms") through the screen reader wherever the keyboard
-// focus is in a window, without changing what the window shows or where the focus is. News
-// that comes while earlier news waits replaces it, so a screen reader never falls behind with
-// stale news.
+// Speaks short news ("118.02 beats per minute, 508 milliseconds") through the screen reader
+// wherever the keyboard focus is in a window, without changing what the window shows or where the
+// focus is. News that comes while earlier news waits replaces it, so a screen reader never falls
+// behind with stale news.
 //
 // From Qt 6.8 on the news goes out as an announcement. Before that there is no announcement,
 // and a change of a control's name or description reaches the screen reader without the new

@@ -1,6 +1,7 @@
 #include "WidgetAccessibility.h"
 
 #include "BarMeter.h"
+#include "DescribedLabel.h"
 #include "LedDisplay.h"
 #include "TrackBar.h"
 
@@ -10,7 +11,8 @@
 namespace {
 
 // The display reads out its caption, like a label; an accessible name given by the window
-// takes precedence, the caption then being the value.
+// takes precedence, the caption then being the value, unless the window words the value in the
+// description (a display's caption is written for the eye: "095.50").
 class LedDisplayAccessible : public QAccessibleWidget {
 public:
     explicit LedDisplayAccessible(LedDisplay* display)
@@ -18,9 +20,30 @@ public:
 
     QString text(QAccessible::Text type) const override {
         const auto* display = static_cast<const LedDisplay*>(widget());
+        if (type == QAccessible::Value && !display->accessibleDescription().isEmpty())
+            return display->accessibleDescription();
         if (type == QAccessible::Value ||
             (type == QAccessible::Name && display->accessibleName().isEmpty())) {
             return display->caption();
+        }
+        return QAccessibleWidget::text(type);
+    }
+};
+
+// A text label, read as Qt reads its own, with the description made when it is asked for.
+class DescribedLabelAccessible : public QAccessibleWidget {
+public:
+    explicit DescribedLabelAccessible(DescribedLabel* label)
+        : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text type) const override {
+        const auto* label = static_cast<const DescribedLabel*>(widget());
+        if (type == QAccessible::Name && label->accessibleName().isEmpty())
+            return label->text();
+        if (type == QAccessible::Description) {
+            const QString description = label->description();
+            if (!description.isEmpty())
+                return description;
         }
         return QAccessibleWidget::text(type);
     }
@@ -114,6 +137,10 @@ QAccessibleInterface* CreateInterface(const QString& className, QObject* object)
     } else if (className == QLatin1String("BarMeter")) {
         if (auto* meter = qobject_cast<BarMeter*>(object)) {
             return new BarMeterAccessible(meter);
+        }
+    } else if (className == QLatin1String("DescribedLabel")) {
+        if (auto* label = qobject_cast<DescribedLabel*>(object)) {
+            return new DescribedLabelAccessible(label);
         }
     } else if (className == QLatin1String("TrackBar")) {
         if (auto* bar = qobject_cast<TrackBar*>(object)) {

@@ -1,52 +1,240 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
-<TS version="2.1" language="ru_RU">
+<TS version="2.1" language="ru_RU" sourcelanguage="en">
 <context>
     <name>AccessibleAnnouncer</name>
     <message>
+        <location filename="../../platform/widgets/AccessibleAnnouncer.cpp" line="42"/>
         <source>News</source>
+        <extracomment>The name of an invisible status bar whose notifications bring the spoken news (the tempo after taps), for screen readers that read status bars.</extracomment>
         <translation>Сообщения</translation>
     </message>
 </context>
 <context>
     <name>ErrorBox</name>
     <message>
+        <location filename="../../platform/widgets/ErrorBox.h" line="31"/>
         <source>Unknown error</source>
         <translation>Неизвестная ошибка</translation>
     </message>
 </context>
 <context>
+    <name>NoteValue</name>
+    <message>
+        <location filename="../NoteValueWords.cpp" line="9"/>
+        <source>whole note</source>
+        <translation>целая</translation>
+    </message>
+    <message>
+        <location filename="../NoteValueWords.cpp" line="9"/>
+        <source>dotted whole</source>
+        <translation>целая с точкой</translation>
+    </message>
+    <message>
+        <location filename="../NoteValueWords.cpp" line="10"/>
+        <source>whole note triplet</source>
+        <translation>целая триоль</translation>
+    </message>
+    <message>
+        <location filename="../NoteValueWords.cpp" line="11"/>
+        <source>half note</source>
+        <translation>половинная</translation>
+    </message>
+    <message>
+        <location filename="../NoteValueWords.cpp" line="11"/>
+        <source>dotted half</source>
+        <translation>половинная с точкой</translation>
+    </message>
+    <message>
+        <location filename="../NoteValueWords.cpp" line="12"/>
+        <source>half note triplet</source>
+        <translation>половинная триоль</translation>
+    </message>
+    <message>
+        <location filename="../NoteValueWords.cpp" line="13"/>
+        <source>quarter note</source>
+        <translation>четверть</translation>
+    </message>
+    <message>
+        <location filename="../NoteValueWords.cpp" line="14"/>
+        <source>dotted quarter</source>
+        <translation>четверть с точкой</translation>
+    </message>
+    <message>
+        <location filename="../NoteValueWords.cpp" line="15"/>
+        <source>quarter note triplet</source>
+        <translation>четвертная триоль</translation>
+    </message>
+    <message>
+        <location filename="../NoteValueWords.cpp" line="16"/>
+        <source>eighth note</source>
+        <translation>восьмая</translation>
+    </message>
+    <message>
+        <location filename="../NoteValueWords.cpp" line="16"/>
+        <source>dotted eighth</source>
+        <translation>восьмая с точкой</translation>
+    </message>
+    <message>
+        <location filename="../NoteValueWords.cpp" line="17"/>
+        <source>eighth note triplet</source>
+        <translation>восьмая триоль</translation>
+    </message>
+    <message>
+        <location filename="../NoteValueWords.cpp" line="18"/>
+        <source>sixteenth note</source>
+        <translation>шестнадцатая</translation>
+    </message>
+    <message>
+        <location filename="../NoteValueWords.cpp" line="19"/>
+        <source>dotted sixteenth</source>
+        <translation>шестнадцатая с точкой</translation>
+    </message>
+    <message>
+        <location filename="../NoteValueWords.cpp" line="20"/>
+        <source>sixteenth note triplet</source>
+        <translation>шестнадцатая триоль</translation>
+    </message>
+    <message>
+        <location filename="../NoteValueWords.cpp" line="21"/>
+        <source>thirty-second note</source>
+        <translation>тридцать вторая</translation>
+    </message>
+    <message>
+        <location filename="../NoteValueWords.cpp" line="22"/>
+        <source>dotted thirty-second</source>
+        <translation>тридцать вторая с точкой</translation>
+    </message>
+    <message>
+        <location filename="../NoteValueWords.cpp" line="23"/>
+        <source>thirty-second note triplet</source>
+        <translation>тридцать вторая триоль</translation>
+    </message>
+</context>
+<context>
+    <name>SpokenQuantity</name>
+    <message>
+        <location filename="../SpokenQuantity.cpp" line="59"/>
+        <source>%1 beats per minute</source>
+        <comment>fraction</comment>
+        <extracomment>A tempo whose number has a decimal fraction; %1 is the number, e.g. 95.5.</extracomment>
+        <translation>%1&#xa0;удара в минуту</translation>
+    </message>
+    <message numerus="yes">
+        <location filename="../SpokenQuantity.cpp" line="62"/>
+        <source>%1 beats per minute</source>
+        <comment>whole</comment>
+        <extracomment>A tempo in whole beats per minute; %1 is the number.</extracomment>
+        <translation>
+            <numerusform>%1&#xa0;удар в минуту</numerusform>
+            <numerusform>%1&#xa0;удара в минуту</numerusform>
+            <numerusform>%1&#xa0;ударов в минуту</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location filename="../SpokenQuantity.cpp" line="71"/>
+        <source>%1 beats per minute</source>
+        <comment>end of a range, fraction</comment>
+        <extracomment>The end of a range of tempos, after &quot;beat between 94.2 and&quot; or &quot;beat above&quot;; %1 has a decimal fraction.</extracomment>
+        <translation>%1&#xa0;удара в минуту</translation>
+    </message>
+    <message numerus="yes">
+        <location filename="../SpokenQuantity.cpp" line="75"/>
+        <source>%1 beats per minute</source>
+        <comment>end of a range, whole</comment>
+        <extracomment>The end of a range of tempos, after &quot;beat between 94 and&quot; or &quot;beat above&quot;; %1 is whole.</extracomment>
+        <translation>
+            <numerusform>%1&#xa0;удара в минуту</numerusform>
+            <numerusform>%1&#xa0;ударов в минуту</numerusform>
+            <numerusform>%1&#xa0;ударов в минуту</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location filename="../SpokenQuantity.cpp" line="83"/>
+        <source>%1 milliseconds</source>
+        <comment>fraction</comment>
+        <extracomment>A duration whose number has a decimal fraction; %1 is the number, e.g. 3.5.</extracomment>
+        <translation>%1&#xa0;миллисекунды</translation>
+    </message>
+    <message numerus="yes">
+        <location filename="../SpokenQuantity.cpp" line="86"/>
+        <source>%1 milliseconds</source>
+        <comment>whole</comment>
+        <extracomment>A duration in whole milliseconds; %1 is the number.</extracomment>
+        <translation>
+            <numerusform>%1&#xa0;миллисекунда</numerusform>
+            <numerusform>%1&#xa0;миллисекунды</numerusform>
+            <numerusform>%1&#xa0;миллисекунд</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location filename="../SpokenQuantity.cpp" line="94"/>
+        <source>%1 hertz</source>
+        <comment>fraction</comment>
+        <extracomment>A rate whose number has a decimal fraction; %1 is the number, e.g. 1.33.</extracomment>
+        <translation>%1&#xa0;герца</translation>
+    </message>
+    <message numerus="yes">
+        <location filename="../SpokenQuantity.cpp" line="96"/>
+        <source>%1 hertz</source>
+        <comment>whole</comment>
+        <extracomment>A rate in whole hertz; %1 is the number.</extracomment>
+        <translation>
+            <numerusform>%1&#xa0;герц</numerusform>
+            <numerusform>%1&#xa0;герца</numerusform>
+            <numerusform>%1&#xa0;герц</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>TForm1</name>
     <message>
+        <location filename="../TForm1.cpp" line="137"/>
+        <location filename="../TForm1Layout.cpp" line="99"/>
         <source>Averaging %1</source>
+        <extracomment>The name of the label that shows the averaging count; %1 is the count.</extracomment>
         <translation>Усреднение: %1</translation>
     </message>
     <message>
+        <location filename="../TForm1.cpp" line="160"/>
         <source>Measurement reset</source>
+        <extracomment>Spoken after Res was pressed.</extracomment>
         <translation>Измерение сброшено</translation>
     </message>
     <message>
+        <location filename="../TForm1.cpp" line="180"/>
         <source>Copied %1</source>
+        <extracomment>Spoken after COPY was pressed; %1 is the tempo copied to the clipboard, e.g. 95.5.</extracomment>
         <translation>Скопировано: %1</translation>
     </message>
     <message>
-        <source>%1 ms</source>
-        <translation>%1 мс</translation>
+        <location filename="../TForm1.cpp" line="232"/>
+        <source>Tempo %1</source>
+        <extracomment>The name of the tempo display for screen readers; %1 is &quot;95.5 beats per minute&quot;.</extracomment>
+        <translation>Темп %1</translation>
     </message>
     <message>
-        <source>Tempo %1 BPM</source>
-        <translation>Темп %1 уд/мин</translation>
+        <location filename="../TForm1.cpp" line="234"/>
+        <source>Beat length %1</source>
+        <extracomment>The name of the beat length box for screen readers; %1 is &quot;628 milliseconds&quot;.</extracomment>
+        <translation>Длительность доли %1</translation>
     </message>
     <message>
-        <source>Beat length %1 ms</source>
-        <translation>Длительность доли %1 мс</translation>
+        <location filename="../TForm1.cpp" line="237"/>
+        <source>Tap with Space; tempo %1</source>
+        <extracomment>The name of the focus holder, a button out of sight that the user taps on with the space bar; %1 is &quot;95.5 beats per minute&quot;.</extracomment>
+        <translation>Отстукивайте пробелом; темп %1</translation>
     </message>
     <message>
-        <source>Tap with Space; tempo %1 BPM</source>
-        <translation>Отстукивать пробелом; темп %1 уд/мин</translation>
+        <location filename="../TForm1.cpp" line="315"/>
+        <source>%1: %2, %3</source>
+        <extracomment>A note value&apos;s delay for screen readers: &quot;dotted quarter: 750 milliseconds, 1.33 hertz&quot;.</extracomment>
+        <translation>%1: %2, %3</translation>
     </message>
     <message numerus="yes">
+        <location filename="../TForm1.cpp" line="259"/>
         <source>%1 of %n intervals</source>
+        <extracomment>How far the averaging window is filled: %1 intervals measured of the averaging count %n.</extracomment>
         <translation>
             <numerusform>%1 из %n интервала</numerusform>
             <numerusform>%1 из %n интервалов</numerusform>
@@ -54,100 +242,159 @@
         </translation>
     </message>
     <message>
-        <source>%1 BPM, %2 ms</source>
-        <translation>%1 уд/мин, %2 мс</translation>
-    </message>
-    <message>
+        <location filename="../TForm1.cpp" line="297"/>
         <source>T</source>
         <extracomment>The mark of a triplet after a note value, as in 1/8T.</extracomment>
         <translation>т</translation>
     </message>
     <message>
+        <location filename="../TForm1.cpp" line="299"/>
         <source>%1  %2 ms  %3 Hz</source>
-        <translation>%1  %2 мс  %3 Гц</translation>
+        <extracomment>A line of the beat length&apos;s tooltip: note value, its delay in ms, its rate in Hz.</extracomment>
+        <translation>%1  %2&#xa0;мс  %3&#xa0;Гц</translation>
     </message>
     <message>
+        <location filename="../TForm1Layout.cpp" line="62"/>
         <source>Tempo</source>
+        <extracomment>Screen reader names of the controls. The tempo display:</extracomment>
         <translation>Темп</translation>
     </message>
     <message>
+        <location filename="../TForm1Layout.cpp" line="72"/>
         <source>Averaging window</source>
+        <extracomment>The countdown bar under the display, read with &quot;4 of 6 intervals&quot; after it.</extracomment>
         <translation>Окно усреднения</translation>
     </message>
     <message>
+        <location filename="../TForm1Layout.cpp" line="81"/>
         <source>Beat length</source>
+        <extracomment>The box with the length of one beat in milliseconds (the name once the tempo is known is &quot;Beat length %1&quot;).</extracomment>
         <translation>Длительность доли</translation>
     </message>
     <message>
+        <location filename="../TForm1Layout.cpp" line="94"/>
         <source>Averaging count</source>
-        <translation>Число интервалов усреднения</translation>
+        <extracomment>The track bar that sets the averaging count; its caption in the help text is &quot;Averaging&quot;.</extracomment>
+        <translation>Число интервалов усреднения (Averaging)</translation>
     </message>
     <message>
+        <location filename="../TForm1Layout.cpp" line="97"/>
         <source>Averaging</source>
+        <extracomment>The label &quot;averaging=&quot; before the averaging count.</extracomment>
         <translation>Усреднение</translation>
     </message>
     <message>
+        <location filename="../TForm1Layout.cpp" line="101"/>
         <source>Stay on top</source>
         <translation>Поверх всех окон</translation>
     </message>
     <message>
+        <location filename="../TForm1Layout.cpp" line="110"/>
         <source>Copy the tempo</source>
-        <translation>Копировать темп</translation>
+        <extracomment>The COPY button, which copies the tempo to the clipboard; &quot;COPY&quot; in the help text.</extracomment>
+        <translation>Копировать темп (COPY)</translation>
     </message>
     <message>
+        <location filename="../TForm1Layout.cpp" line="113"/>
         <source>Reset the measurement</source>
-        <translation>Сбросить измерение</translation>
+        <extracomment>The Res button, which resets the measurement; &quot;RES&quot; in the help text.</extracomment>
+        <translation>Сбросить измерение (Res)</translation>
     </message>
     <message>
+        <location filename="../TForm1Layout.cpp" line="115"/>
         <source>Help</source>
         <translation>Справка</translation>
     </message>
     <message>
+        <location filename="../TForm1Layout.cpp" line="119"/>
         <source>Open the maker&apos;s web site</source>
+        <extracomment>The button at the bottom that opens the maker&apos;s web site.</extracomment>
         <translation>Открыть сайт автора</translation>
     </message>
     <message>
+        <location filename="../TForm1Layout.cpp" line="126"/>
         <source>Tap with Space</source>
-        <translation>Отстукивать пробелом</translation>
+        <extracomment>The focus holder, out of sight: the user taps with the space bar.</extracomment>
+        <translation>Отстукивайте пробелом</translation>
     </message>
 </context>
 <context>
     <name>TapReadout</name>
     <message>
-        <source>%1 of %2 intervals measured</source>
-        <translation>измерено интервалов: %1 из %2</translation>
-    </message>
-    <message>
+        <location filename="../TapReadout.cpp" line="91"/>
         <source>the taps may drift: the range allows for it</source>
+        <extracomment>The taps speed up or slow down; the range is widened for it.</extracomment>
         <translation>темп нажатий может плыть: диапазон это учитывает</translation>
     </message>
     <message>
-        <source>taps off the beat by %1 ms</source>
-        <translation>нажатия отклоняются от доли на %1 мс</translation>
-    </message>
-    <message>
-        <source>tap on for an estimate</source>
-        <translation>нажимайте дальше, чтобы получить оценку</translation>
-    </message>
-    <message>
+        <location filename="../TapReadout.cpp" line="102"/>
         <source>sequence ended: the next interval starts a new one</source>
+        <extracomment>A pause or Res ended the taps; the figures are those of the ended sequence.</extracomment>
         <translation>серия окончена: следующий интервал начнёт новую</translation>
     </message>
     <message>
-        <source>beat above %1 BPM (95 %)</source>
-        <translation>темп выше %1 уд/мин (95 %)</translation>
+        <location filename="../TapReadout.cpp" line="26"/>
+        <source>beat above %1, 95 percent likely</source>
+        <extracomment>The range of the true beat, open at its fast end; %1 is &quot;94.2 beats per minute&quot;. The true beat lies in it with a probability of 95 percent.</extracomment>
+        <translation>диапазон темпа: выше %1, с вероятностью 95 процентов</translation>
     </message>
     <message>
-        <source>beat between %1 and %2 BPM (95 %)</source>
-        <translation>темп от %1 до %2 уд/мин (95 %)</translation>
+        <location filename="../TapReadout.cpp" line="29"/>
+        <source>beat above %1 BPM (95 % likely)</source>
+        <extracomment>As &quot;beat above %1, 95 percent likely&quot;, written in the tooltip; %1 is a tempo.</extracomment>
+        <translation>диапазон темпа: выше %1&#xa0;уд/мин (с вероятностью 95&#xa0;%)</translation>
     </message>
     <message>
+        <location filename="../TapReadout.cpp" line="36"/>
+        <source>beat between %1 and %2, 95 percent likely</source>
+        <extracomment>The range of the true beat; %1 is a tempo, %2 &quot;96.81 beats per minute&quot;. The true beat lies in it with a probability of 95 percent.</extracomment>
+        <translation>диапазон темпа: от %1 до %2, с вероятностью 95 процентов</translation>
+    </message>
+    <message>
+        <location filename="../TapReadout.cpp" line="41"/>
+        <source>beat between %1 and %2 BPM (95 % likely)</source>
+        <extracomment>As &quot;beat between %1 and %2, 95 percent likely&quot;, written in the tooltip; %1 and %2 are tempos.</extracomment>
+        <translation>диапазон темпа: от %1 до %2&#xa0;уд/мин (с вероятностью 95&#xa0;%)</translation>
+    </message>
+    <message>
+        <location filename="../TapReadout.cpp" line="49"/>
+        <source>taps off the beat by %1 on average</source>
+        <extracomment>The standard deviation of the taps from the beat; %1 is &quot;3.5 milliseconds&quot;.</extracomment>
+        <translation>отклонение нажатий от доли: в среднем %1</translation>
+    </message>
+    <message>
+        <location filename="../TapReadout.cpp" line="52"/>
+        <source>taps off the beat by %1 ms on average</source>
+        <extracomment>The standard deviation of the taps from the beat, written; %1 is a number of ms.</extracomment>
+        <translation>отклонение нажатий от доли: в среднем %1&#xa0;мс</translation>
+    </message>
+    <message>
+        <location filename="../TapReadout.cpp" line="61"/>
         <source>the shown tempo still counts the first interval several times</source>
+        <extracomment>The shown tempo averages a full window of intervals, which at the start of a sequence holds the first interval in every place.</extracomment>
         <translation>показанный темп всё ещё учитывает первый интервал несколько раз</translation>
     </message>
     <message>
+        <location filename="../TapReadout.cpp" line="65"/>
         <source>the shown tempo is the plain mean of the intervals, the range weighs every tap</source>
-        <translation>показанный темп — простое среднее интервалов, а диапазон учитывает каждый удар</translation>
+        <extracomment>Why the shown tempo can lie outside the range: the range weighs each tap, the shown tempo averages the per-interval tempos.</extracomment>
+        <translation>показанный темп — простое среднее интервалов, а диапазон учитывает каждое нажатие</translation>
+    </message>
+    <message numerus="yes">
+        <location filename="../TapReadout.cpp" line="81"/>
+        <source>%1 of %n intervals measured</source>
+        <extracomment>%1 intervals measured of the averaging count %n.</extracomment>
+        <translation>
+            <numerusform>измерено %1 из %n интервала</numerusform>
+            <numerusform>измерено %1 из %n интервалов</numerusform>
+            <numerusform>измерено %1 из %n интервалов</numerusform>
+        </translation>
+    </message>
+    <message>
+        <location filename="../TapReadout.cpp" line="96"/>
+        <source>tap on for an estimate of the tempo</source>
+        <extracomment>Too few intervals for a range of the true beat yet.</extracomment>
+        <translation>нажимайте дальше, чтобы получить оценку темпа</translation>
     </message>
 </context>
 </TS>
