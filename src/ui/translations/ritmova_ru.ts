@@ -189,50 +189,50 @@
 <context>
     <name>TForm1</name>
     <message>
-        <location filename="../TForm1.cpp" line="137"/>
+        <location filename="../TForm1.cpp" line="138"/>
         <location filename="../TForm1Layout.cpp" line="99"/>
         <source>Averaging %1</source>
         <extracomment>The name of the label that shows the averaging count; %1 is the count.</extracomment>
         <translation>Усреднение: %1</translation>
     </message>
     <message>
-        <location filename="../TForm1.cpp" line="160"/>
+        <location filename="../TForm1.cpp" line="161"/>
         <source>Measurement reset</source>
         <extracomment>Spoken after Res was pressed.</extracomment>
         <translation>Измерение сброшено</translation>
     </message>
     <message>
-        <location filename="../TForm1.cpp" line="180"/>
+        <location filename="../TForm1.cpp" line="181"/>
         <source>Copied %1</source>
         <extracomment>Spoken after COPY was pressed; %1 is the tempo copied to the clipboard, e.g. 95.5.</extracomment>
         <translation>Скопировано: %1</translation>
     </message>
     <message>
-        <location filename="../TForm1.cpp" line="232"/>
+        <location filename="../TForm1.cpp" line="234"/>
         <source>Tempo %1</source>
         <extracomment>The name of the tempo display for screen readers; %1 is &quot;95.5 beats per minute&quot;.</extracomment>
         <translation>Темп %1</translation>
     </message>
     <message>
-        <location filename="../TForm1.cpp" line="234"/>
+        <location filename="../TForm1.cpp" line="236"/>
         <source>Beat length %1</source>
         <extracomment>The name of the beat length box for screen readers; %1 is &quot;628 milliseconds&quot;.</extracomment>
         <translation>Длительность доли %1</translation>
     </message>
     <message>
-        <location filename="../TForm1.cpp" line="237"/>
+        <location filename="../TForm1.cpp" line="239"/>
         <source>Tap with Space; tempo %1</source>
         <extracomment>The name of the focus holder, a button out of sight that the user taps on with the space bar; %1 is &quot;95.5 beats per minute&quot;.</extracomment>
         <translation>Отстукивайте пробелом; темп %1</translation>
     </message>
     <message>
-        <location filename="../TForm1.cpp" line="315"/>
+        <location filename="../TForm1.cpp" line="317"/>
         <source>%1: %2, %3</source>
         <extracomment>A note value&apos;s delay for screen readers: &quot;dotted quarter: 750 milliseconds, 1.33 hertz&quot;.</extracomment>
         <translation>%1: %2, %3</translation>
     </message>
     <message numerus="yes">
-        <location filename="../TForm1.cpp" line="259"/>
+        <location filename="../TForm1.cpp" line="261"/>
         <source>%1 of %n intervals</source>
         <extracomment>How far the averaging window is filled: %1 intervals measured of the averaging count %n.</extracomment>
         <translation>
@@ -242,13 +242,13 @@
         </translation>
     </message>
     <message>
-        <location filename="../TForm1.cpp" line="297"/>
+        <location filename="../TForm1.cpp" line="299"/>
         <source>T</source>
         <extracomment>The mark of a triplet after a note value, as in 1/8T.</extracomment>
         <translation>т</translation>
     </message>
     <message>
-        <location filename="../TForm1.cpp" line="299"/>
+        <location filename="../TForm1.cpp" line="301"/>
         <source>%1  %2 ms  %3 Hz</source>
         <extracomment>A line of the beat length&apos;s tooltip: note value, its delay in ms, its rate in Hz.</extracomment>
         <translation>%1  %2&#xa0;мс  %3&#xa0;Гц</translation>
