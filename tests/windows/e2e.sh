@@ -10,29 +10,20 @@
 # stand-in browser is registered there).
 E2E_TIME_LIMIT=${E2E_TIME_LIMIT:-300} # four starts of a Wine program
 source "$(dirname "$0")/../e2e/lib.sh"
+source "$(dirname "$0")/wine.sh"
 
 [ $# -eq 2 ] || e2e_fail "usage: e2e.sh ZIP TAPDRIVER"
 zip=$1
 export E2E_TAPDRIVER=$2
-e2e_require wine wineserver unzip x86_64-w64-mingw32-gcc-posix
-[ -e "${WINEPREFIX:-/nonexistent}/system.reg" ] || e2e_fail "WINEPREFIX names no Wine prefix"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# Only what the zip carries: no DLL folder of the build is on the path.
-unset WINEPATH
+wine_prepare
+e2e_require x86_64-w64-mingw32-gcc-posix
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
 # Unzipped where a user may: a folder whose path has spaces and Cyrillic letters. Wine reads
 # Unix file names in the locale's character set, and a C locale has no Cyrillic.
 export LC_ALL=C.UTF-8
-unzipped="$E2E_TMP/Мои документы/Ритм и темп"
-mkdir -p "$unzipped"
-unzip -q "$zip" -d "$unzipped"
-folder=$(find "$unzipped" -mindepth 1 -maxdepth 1 -type d)
-[ -e "$folder/ritmova.exe" ] || e2e_fail "no ritmova.exe in the zip's folder"
+wine_unpack "$zip" "$E2E_TMP/Мои документы/Ритм и темп"
 ini="$folder/tap.ini"
-launcher="$E2E_TMP/ritmova-under-wine"
-printf '#!/bin/sh\nexec wine "%s"\n' "$folder/ritmova.exe" >"$launcher"
-chmod +x "$launcher"
 
 CONTROL_LINK="182 185" # btnLink, the maker's address
 

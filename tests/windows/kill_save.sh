@@ -9,23 +9,20 @@
 # KILL_SAVE_KILLS (default 100) kills of each.
 E2E_TIME_LIMIT=${E2E_TIME_LIMIT:-600}
 source "$(dirname "$0")/../e2e/lib.sh"
+source "$(dirname "$0")/wine.sh"
 
 [ $# -eq 2 ] || e2e_fail "usage: kill_save.sh ZIP SAVE_LOOP_EXE"
 zip=$1
 loop_exe=$2
 kills=${KILL_SAVE_KILLS:-100}
-e2e_require wine wineserver unzip python3
-[ -e "${WINEPREFIX:-/nonexistent}/system.reg" ] || e2e_fail "WINEPREFIX names no Wine prefix"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset WINEPATH
+wine_prepare
+e2e_require python3
 kill_save="$(dirname "$0")/kill_save.py"
 
 mkdir -p "$E2E_TMP/loop"
 python3 "$kill_save" loop "$kills" "$loop_exe" "$E2E_TMP/loop" || e2e_fail "saves in a loop"
 
-unzip -q "$zip" -d "$E2E_TMP/unzipped"
-folder=$(find "$E2E_TMP/unzipped" -mindepth 1 -maxdepth 1 -type d)
-[ -e "$folder/ritmova.exe" ] || e2e_fail "no ritmova.exe in the zip's folder"
+wine_unpack "$zip" "$E2E_TMP/unzipped"
 # Wine's desktop process takes the display of the first program of a prefix.
 wineserver -k 2>/dev/null || true
 e2e_start_desktop

@@ -7,22 +7,16 @@
 # put back at the end). SCALING_SHOTS=DIR keeps the two screenshots there.
 E2E_TIME_LIMIT=${E2E_TIME_LIMIT:-200}
 source "$(dirname "$0")/../e2e/lib.sh"
+source "$(dirname "$0")/wine.sh"
 source "$(dirname "$0")/../e2e/controls.sh"
 
 [ $# -eq 1 ] || e2e_fail "usage: scaling.sh ZIP"
 zip=$1
-e2e_require wine wineserver unzip import
-[ -e "${WINEPREFIX:-/nonexistent}/system.reg" ] || e2e_fail "WINEPREFIX names no Wine prefix"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset WINEPATH
+wine_prepare
+e2e_require import
 
-unzip -q "$zip" -d "$E2E_TMP/unzipped"
-folder=$(find "$E2E_TMP/unzipped" -mindepth 1 -maxdepth 1 -type d)
-[ -e "$folder/ritmova.exe" ] || e2e_fail "no ritmova.exe in the zip's folder"
+wine_unpack "$zip" "$E2E_TMP/unzipped"
 ini="$folder/tap.ini"
-launcher="$E2E_TMP/ritmova-under-wine"
-printf '#!/bin/sh\nexec wine "%s"\n' "$folder/ritmova.exe" >"$launcher"
-chmod +x "$launcher"
 
 desktop_key='HKCU\Control Panel\Desktop'
 set_dpi() {

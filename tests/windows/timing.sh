@@ -11,21 +11,14 @@
 # Usage: tests/windows/timing.sh ZIP TAPDRIVER, with WINEPREFIX the stage's Wine prefix.
 E2E_TIME_LIMIT=${E2E_TIME_LIMIT:-240}
 source "$(dirname "$0")/../e2e/lib.sh"
+source "$(dirname "$0")/wine.sh"
 
 [ $# -eq 2 ] || e2e_fail "usage: timing.sh ZIP TAPDRIVER"
 zip=$1 tapdriver=$2
 [ -x "$tapdriver" ] || e2e_fail "no tapdriver at '$tapdriver'"
-e2e_require wine wineserver unzip
-[ -e "${WINEPREFIX:-/nonexistent}/system.reg" ] || e2e_fail "WINEPREFIX names no Wine prefix"
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset WINEPATH
+wine_prepare
 
-unzip -q "$zip" -d "$E2E_TMP/unzipped"
-folder=$(find "$E2E_TMP/unzipped" -mindepth 1 -maxdepth 1 -type d)
-[ -e "$folder/ritmova.exe" ] || e2e_fail "no ritmova.exe in the zip's folder"
-launcher="$E2E_TMP/ritmova-under-wine"
-printf '#!/bin/sh\nexec wine "%s"\n' "$folder/ritmova.exe" >"$launcher"
-chmod +x "$launcher"
+wine_unpack "$zip" "$E2E_TMP/unzipped"
 
 # The cases: interval in ms and averaging count; the program taps count + 1 presses.
 cases=("450 6" "250 16" "333 8")
