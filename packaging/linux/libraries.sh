@@ -17,6 +17,10 @@ glibc_oldest=2.35
 # The C++ and GCC runtime: the system's graphics driver, loaded into the same process, links them
 # as well and needs the system's copy, which is never older than the C library's era.
 system_libraries+=(libstdc++.so.6 libgcc_s.so.1)
+# The newest versions of their interfaces that Ubuntu 22.04's copies (of GCC 12) define.
+glibcxx_oldest=3.4.30
+cxxabi_oldest=1.3.13
+gcc_oldest=12.0.0
 # OpenGL and EGL (glvnd) hand every call to the system's graphics driver and must match it.
 system_libraries+=(libGL.so.1 libEGL.so.1 libGLX.so.0 libGLdispatch.so.0)
 # The X client core that every X desktop (and its graphics driver) has, with what it links.

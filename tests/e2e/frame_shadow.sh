@@ -8,8 +8,7 @@
 source "$(dirname "$0")/lib.sh"
 
 if [ ! -x "${2:-}" ]; then
-    e2e_log "SKIP: no shadowwm (built with the tests where the X11 development files are)"
-    exit "$E2E_SKIP"
+    e2e_skip "no shadowwm (built with the tests where the X11 development files are)"
 fi
 XDESKTOP_WM=$2 e2e_start_desktop
 exe=$(e2e_copy_program "$1")

@@ -93,15 +93,19 @@ e2e_stop_pid() {
     kill -9 "$pid" 2>/dev/null || true
 }
 
-# Skips the test (exit 77) when a tool it needs is not installed.
+# Skips the test (exit 77) when a tool it needs is not installed; in CI (CI=true) that fails it.
 e2e_require() {
     local tool
     for tool in "$@"; do
-        if ! command -v "$tool" >/dev/null; then
-            e2e_log "SKIP: '$tool' is not installed (scripts/deps.sh test installs it)"
-            exit "$E2E_SKIP"
-        fi
+        command -v "$tool" >/dev/null || e2e_skip "'$tool' is not installed (scripts/deps.sh test installs it)"
     done
+}
+
+# e2e_skip REASON: nothing can be tested here; in CI, where everything must be, a failure.
+e2e_skip() {
+    [ "${CI:-}" != true ] || e2e_fail "cannot run in CI: $1"
+    e2e_log "SKIP: $1"
+    exit "$E2E_SKIP"
 }
 
 # e2e_wait_until SECONDS COMMAND...: runs COMMAND every 20 ms until it succeeds; fails after SECONDS.
@@ -251,8 +255,7 @@ e2e_key_press_times() {
 # caller's output stays its own.
 e2e_tap_at() {
     if [ -z "${E2E_TAPDRIVER:-}" ] || [ ! -x "$E2E_TAPDRIVER" ]; then
-        e2e_log "SKIP: no tapdriver (E2E_TAPDRIVER='${E2E_TAPDRIVER:-}'; needs libxtst-dev, libxi-dev)"
-        exit "$E2E_SKIP"
+        e2e_skip "no tapdriver (E2E_TAPDRIVER='${E2E_TAPDRIVER:-}'; needs libxtst-dev, libxi-dev)"
     fi
     "$E2E_TAPDRIVER" "$@" >>"$E2E_TMP/tapdriver.log" || e2e_fail "tapdriver $* failed"
 }
@@ -475,7 +478,7 @@ e2e_ini_value() {
 # accessibility tree can be read (e2e_a11y_tree); the program must start after this.
 e2e_start_a11y() {
     e2e_require dbus-daemon /usr/bin/python3 /usr/libexec/at-spi-bus-launcher
-    /usr/bin/python3 -c 'import dbus' 2>/dev/null || { e2e_log "SKIP: python3-dbus is missing"; exit "$E2E_SKIP"; }
+    /usr/bin/python3 -c 'import dbus' 2>/dev/null || e2e_skip "python3-dbus is missing"
     local info="$E2E_TMP/session-bus"
     "${E2E_RUN_AS[@]}" dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 \
         3>"$info.address" 4>"$info.pid" || e2e_fail "no session bus"
@@ -595,7 +598,7 @@ e2e_click_close_box() {
 e2e_start_monitors() {
     e2e_require Xorg xrandr openbox wmctrl xdotool xprop xwininfo
     [ -e /usr/lib/xorg/modules/drivers/dummy_drv.so ] ||
-        { e2e_log "SKIP: the dummy video driver is missing (xserver-xorg-video-dummy)"; exit "$E2E_SKIP"; }
+        e2e_skip "the dummy video driver is missing (xserver-xorg-video-dummy)"
     local display_file="$E2E_TMP/display" config="$E2E_TMP/xorg.conf"
     cat >"$config" <<'XORG'
 Section "Device"
@@ -755,8 +758,7 @@ e2e_use_locale() {
     localedef -i "${name%%.*}" -f "${name#*.}" "$LOCPATH/$name" >"$E2E_TMP/localedef.log" 2>&1 || true
     if [ ! -e "$LOCPATH/$name/LC_CTYPE" ]; then
         cat "$E2E_TMP/localedef.log" >&2
-        e2e_log "SKIP: the locale $name could not be made (Debian: locales)"
-        exit "$E2E_SKIP"
+        e2e_skip "the locale $name could not be made (Debian: locales)"
     fi
     unset LC_ALL LANGUAGE
     export LANG=$name

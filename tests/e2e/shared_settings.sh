@@ -6,8 +6,7 @@
 source "$(dirname "$0")/lib.sh"
 
 if [ "$(id -u)" -ne 0 ]; then
-    e2e_log "SKIP: files of other users can be set up only as root"
-    exit "$E2E_SKIP"
+    e2e_skip "files of other users can be set up only as root"
 fi
 e2e_require setpriv stat
 e2e_start_desktop -ac # -ac: uid 65534 must reach the display too

@@ -10,7 +10,7 @@ source "$(dirname "$0")/lib.sh"
 # Qt's Wayland plugin: libqwayland-generic.so up to Qt 6.8 at least, libqwayland.so in Qt 6.11.
 compgen -G '/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so' >/dev/null ||
     compgen -G '/usr/lib/*/qt6/plugins/platforms/libqwayland.so' >/dev/null ||
-    { e2e_log "SKIP: Qt's Wayland plugin is missing (qt6-wayland)"; exit "$E2E_SKIP"; }
+    e2e_skip "Qt's Wayland plugin is missing (qt6-wayland)"
 e2e_start_weston
 exe=$(e2e_copy_program "$1")
 ini="$(dirname "$exe")/tap.ini"

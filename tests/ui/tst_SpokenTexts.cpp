@@ -21,6 +21,8 @@ class TestSpokenTexts : public QObject {
 
 private Q_SLOTS:
     void initTestCase();
+    void theRulesCatchKnownBadTexts_data();
+    void theRulesCatchKnownBadTexts();
     void everyTextSoundsRight_data();
     void everyTextSoundsRight();
 };
@@ -170,6 +172,43 @@ void TestSpokenTexts::initTestCase() {
     if (QStandardPaths::findExecutable(QStringLiteral("espeak-ng")).isEmpty())
         QSKIP("espeak-ng is not installed (Debian: espeak-ng)");
     InstallWidgetAccessibility();
+}
+
+// Texts the program once gave, each with the faults the voice must be heard to make: a voice
+// that reads them otherwise would leave the check below passing without hearing anything.
+void TestSpokenTexts::theRulesCatchKnownBadTexts_data() {
+    QTest::addColumn<QString>("voice");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("padded tempo and its unit") << "en" << "095.50 BPM"
+                                               << QStringList{"a spoken leading zero in 095.50",
+                                                              "a spoken trailing zero in 095.50",
+                                                              "\"BPM\" spelled letter by letter"};
+    QTest::newRow("beat length in ms") << "en" << "628 ms"
+                                       << QStringList{"\"ms\" spelled letter by letter"};
+    QTest::newRow("Russian unit with a slash")
+        << "ru" << QStringLiteral("95,5 уд/мин")
+        << QStringList{QStringLiteral("a spoken slash in уд/мин")};
+    QTest::newRow("Latin unit under Russian")
+        << "ru" << "120 BPM" << QStringList{"the Latin word \"BPM\""};
+}
+
+void TestSpokenTexts::theRulesCatchKnownBadTexts() {
+    QFETCH(QString, voice);
+    QFETCH(QString, text);
+    QFETCH(QStringList, expected);
+
+    Voice speaker(voice);
+    const QStringList faults = Faults(speaker, text, voice == QLatin1String("ru"));
+    for (const QString& fault : expected) {
+        QVERIFY2(faults.contains(fault),
+                 qPrintable(QStringLiteral("\"%1\" was not heard as \"%2\"; the voice says [%3], "
+                                           "the rules found: %4")
+                                .arg(text, fault, speaker.phonemes(text),
+                                     faults.isEmpty() ? QStringLiteral("nothing")
+                                                      : faults.join(QStringLiteral("; ")))));
+    }
 }
 
 void TestSpokenTexts::everyTextSoundsRight_data() {
