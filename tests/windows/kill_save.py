@@ -109,14 +109,16 @@ def kill(process):
     process.wait()
 
 
-def kill_running(process, context):
-    """Kills the saver, which must still run: one that ended by itself proves nothing."""
-    if process.poll() is not None:
-        fail("%s: the saver had ended (status %s) before it was killed"
-             % (context, process.returncode))
-    kill(process)
-    if process.returncode != -signal.SIGKILL:
-        fail("%s: the saver ended with status %s, not by the kill" % (context, process.returncode))
+def kill_running(process, context, may_end=False):
+    """Kills the saver, which must still run: one that ended by itself proves nothing. Where it
+    may end (a program after its save), False when it ended whole, before the kill."""
+    if process.poll() is None:
+        kill(process)
+    if process.returncode == -signal.SIGKILL:
+        return True
+    if may_end and process.returncode == 0:
+        return False
+    fail("%s: the saver ended with status %s, not by the kill" % (context, process.returncode))
 
 
 def state_after_kill(folder, expected):
@@ -251,10 +253,13 @@ def program(kills, exe, folder):
         handle.write(skeleton(*OLD))
     plant_user_files(folder)
     expected = sorted(set(os.listdir(folder)))
-    counts = {"before": 0, "inside": 0, "after": 0, "missing": 0}
+    counts = {"before": 0, "inside": 0, "after": 0, "missing": 0, "ended": 0}
     save_ms = []
     calibration = 5
-    for run in range(calibration + kills + 1):
+    killed = 0
+    run = -1
+    while True:
+        run += 1
         process = subprocess.Popen(command(exe), stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
         RUNNING[:] = [process]
@@ -273,7 +278,7 @@ def program(kills, exe, folder):
             handle.write(skeleton(*OLD))
         before = os.stat(path)
         subprocess.run(["wmctrl", "-i", "-c", window], check=True)
-        if run == calibration + kills:
+        if killed == kills:
             # The last close is not killed: it saves all three keys and leaves nothing else.
             process.wait(timeout=30)
             if not saved_all(path, "the last close"):
@@ -313,7 +318,14 @@ def program(kills, exe, folder):
             continue
         delay = random.uniform(0.0, min(save_ms) * 1.25 / 1000)
         time.sleep(delay)
-        kill_running(process, context)
+        if not kill_running(process, context, may_end=True):
+            # Ended whole before the kill came: not a kill, so not counted as one; its save is
+            # checked by the next start all the same.
+            counts["ended"] += 1
+            if counts["ended"] > kills:
+                fail("%d closes ended before their kill came" % counts["ended"])
+            continue
+        killed += 1
         after = state_after_kill(folder, expected)
         if after in ("inside", "missing"):
             counts["inside"] += 1
@@ -328,10 +340,12 @@ def program(kills, exe, folder):
         fail("only %d of %d kills landed inside a save" % (counts["inside"], kills))
     print("program: %d closes not killed (their saves took %s ms) and a last one that saved all "
           "three keys; %d killed while running: %d before the save, %d inside it (%d with no "
-          "tap.ini), %d after it; every next start found old or new values, all foreign lines, "
-          "the user's files untouched and no other file"
+          "tap.ini), %d after it; %d more ended whole before their kill came; every next start "
+          "found old or new values, all foreign lines, the user's files untouched and no other "
+          "file"
           % (calibration, "/".join("%.0f" % ms for ms in save_ms), kills, counts["before"],
-             counts["inside"], counts["missing"], counts["after"] - calibration))
+             counts["inside"], counts["missing"], counts["after"] - calibration,
+             counts["ended"]))
 
 
 if __name__ == "__main__":
