@@ -311,7 +311,9 @@ def program(kills, exe, folder):
             # moment when all three keys are new and the folder holds nothing else.
             while not (sorted(os.listdir(folder)) == expected and saved_all(path, context)):
                 if time.monotonic() - began > 10:
-                    fail("%s: the close did not save all three keys within 10 s" % context)
+                    fail("%s: 10 s after the close, the folder holds %s and tap.ini %r, not the "
+                         "three new keys alone" % (context, sorted(os.listdir(folder)),
+                                                   open(path, "rb").read()))
             save_ms.append((time.monotonic() - began) * 1000)
             process.wait(timeout=30)
             counts["after"] += 1
