@@ -241,7 +241,9 @@ std::optional<std::string> WholeText(const LeftOver& file) {
     return text;
 }
 
-// The newest whole text among the left-overs, with the file that holds it.
+// The newest whole text among the left-overs, with the file that holds it. A replacement is
+// newer than the backup of its own save, whatever their times say: the backup is the file that
+// the replacement was to replace.
 const LeftOver* NewestWhole(const std::vector<LeftOver>& leftOvers, std::string* text) {
     std::vector<const LeftOver*> order;
     for (const LeftOver& file : leftOvers) {
@@ -251,6 +253,16 @@ const LeftOver* NewestWhole(const std::vector<LeftOver>& leftOvers, std::string*
         return ::CompareFileTime(&a->written, &b->written) > 0;
     });
     for (const LeftOver* file : order) {
+        if (file->name.suffix == ".bak") {
+            for (const LeftOver& other : leftOvers) {
+                if (other.name.stem == file->name.stem && other.name.suffix == ".tmp") {
+                    if (auto whole = WholeText(other)) {
+                        *text = std::move(*whole);
+                        return &other;
+                    }
+                }
+            }
+        }
         if (auto whole = WholeText(*file)) {
             *text = std::move(*whole);
             return file;
