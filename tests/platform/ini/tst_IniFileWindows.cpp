@@ -770,7 +770,7 @@ void TestIniFileWindows::cutShortSavesAreFinishedOrUndone() {
         // Once the program has ended, its files go at the next start.
         ini::WindowsCalls() = ini::DefaultWindowsCalls();
         QCOMPARE(IniFile(path).ReadInteger("Tap", "TapParam", 6), 5);
-        QCOMPARE(Entries(folder_->path()), entries(file));
+        QCOMPARE(Entries(folder_->path()), entries(QStringList{"tap.ini"}));
     } else if (other.state() != QProcess::NotRunning) {
         other.closeWriteChannel();
         QVERIFY(other.waitForFinished());
