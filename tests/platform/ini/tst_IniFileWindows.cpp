@@ -845,7 +845,11 @@ void TestIniFileWindows::racingFirstSavesBothSave() {
     racingText = Stored;
     ini::WindowsCalls().moveFileEx = MoveAfterAnotherFirstSave;
     IniFile file(Native(Path()));
-    file.WriteInteger("Tap", "TapParam", 9);
+    try {
+        file.WriteInteger("Tap", "TapParam", 9);
+    } catch (const IniFileError& error) {
+        QFAIL(error.what());
+    }
     QVERIFY(racingText.isNull()); // the race happened
     QCOMPARE(ReadBytes(Path()), WithTapParam9());
     QCOMPARE(Entries(folder_->path()), QStringList{"tap.ini"});
