@@ -1,12 +1,17 @@
 #!/usr/bin/env python3
-"""Kills a Windows program under Wine at random moments of its saving of tap.ini, and checks
-what the next start finds: the old or the new value of every key (the keys in their order of
-saving: TapParam, Top, Left), every foreign line, and no file of the save beside it.
+"""Kills a program at random moments of its saving of tap.ini, and checks what the next start
+finds: the old or the new value of every key (the keys in their order of saving: TapParam, Top,
+Left), every foreign line, the hand-made files beside tap.ini untouched, and no other new file
+in the folder, whatever its name.
 
-  kill_save.py loop KILLS EXE FOLDER      ini_save_loop.exe, which saves over and over
-  kill_save.py program KILLS EXE FOLDER   ritmova.exe, closed through the window manager
+  kill_save.py loop KILLS EXE FOLDER      ini_save_loop.exe under Wine, which saves over and over
+  kill_save.py program KILLS EXE FOLDER   ritmova.exe under Wine, or the Linux ritmova, closed
+                                          through the window manager
 
-Wine, its prefix and DISPLAY (program) come from the caller. Prints one line of figures."""
+Every kill must find the saver running after at least one save of its own, a quarter of the kills
+at least must land inside a save, and the closes that are not killed (the first, timed ones and
+the last one) must save all three keys. Wine, its prefix and DISPLAY (program) come from the
+caller. Prints one line of figures."""
 
 import os
 import random
@@ -18,8 +23,12 @@ import time
 
 FOREIGN = ["; kept by hand", "[Tap]", "; a comment inside a section", "[Other]", "x=1",
            "[Layout]", "note=the window"]
-LEFT_OVER = re.compile(r"^tap\.ini\.\d+\.\d+\.(tmp|bak)$")
-
+# Copies a user made by hand beside tap.ini, with names like the ones a save once used: they
+# must stay as they are, whatever happens to tap.ini.
+USER_FILES = {"tap.ini.20241217.1.bak": b"[Tap]\r\nTapParam=7\r\n",
+              "tap.ini.2024.7.tmp": b"my copy\r\n",
+              "tap.ini.1.1.bak": b""}
+INSIDE_AT_LEAST = 0.25  # the share of kills that must land inside a save
 
 RUNNING = []  # the program under test, killed when a check fails
 
@@ -33,6 +42,10 @@ def fail(message):
 
 def windows_path(path):
     return "Z:" + path.replace("/", "\\")
+
+
+def command(exe, *args):
+    return (["wine", exe] if exe.lower().endswith(".exe") else [exe]) + list(args)
 
 
 def skeleton(tap_param, top, left):
@@ -70,8 +83,22 @@ def keys_of(text, context):
     return values["TapParam"], values["Top"], values["Left"]
 
 
-def left_overs(folder):
-    return sorted(name for name in os.listdir(folder) if LEFT_OVER.match(name))
+def plant_user_files(folder):
+    for name, content in USER_FILES.items():
+        with open(os.path.join(folder, name), "wb") as handle:
+            handle.write(content)
+
+
+def check_folder(folder, expected, context, listed=None):
+    """The folder's whole listing (or the one the program reported) is the expected one, and
+    the user's own files hold what they held."""
+    names = sorted(listed if listed is not None else os.listdir(folder))
+    if names != expected:
+        fail("%s: the folder holds %s, expected %s" % (context, names, expected))
+    for name, content in USER_FILES.items():
+        with open(os.path.join(folder, name), "rb") as handle:
+            if handle.read() != content:
+                fail("%s: the user's file %s changed" % (context, name))
 
 
 def kill(process):
@@ -82,79 +109,106 @@ def kill(process):
     process.wait()
 
 
-def state_after_kill(folder):
+def kill_running(process, context, may_end=False):
+    """Kills the saver, which must still run: one that ended by itself proves nothing. Where it
+    may end (a program after its save), False when it ended whole, before the kill."""
+    if process.poll() is None:
+        kill(process)
+    if process.returncode == -signal.SIGKILL:
+        return True
+    if may_end and process.returncode == 0:
+        return False
+    fail("%s: the saver ended with status %s, not by the kill" % (context, process.returncode))
+
+
+def state_after_kill(folder, expected):
     """How far the killed save got, as the folder shows it before the next start."""
     path = os.path.join(folder, "tap.ini")
     if not os.path.exists(path):
         return "missing"
-    if left_overs(folder):
+    if sorted(os.listdir(folder)) != expected:
         return "inside"
     with open(path, "rb") as handle:
         return handle.read().decode()
 
 
-# --- ini_save_loop.exe: save i writes TapParam=i, Top=i, Left=i. ---
+# --- ini_save_loop.exe: save i writes TapParam=i, Top=i, Left=i, then reports "saved i". ---
 
-def follows(last, now):
-    """Whether the keys now are what the run that started from the keys last can have left: the
-    same, or save i cut after TapParam, after Top, or complete, where the keys not yet written
-    by save i hold what save i-1 (or, for the run's first save, the start) left."""
-    if now == last:
-        return True
+def follows(saved, now):
+    """Whether the keys now are what a run can have left whose last reported save was number
+    saved: that save whole, or the next one cut after TapParam, after Top, or whole."""
     a, top, left = now
-    if a <= last[0]:
-        return False
-    before = (last[1], last[2]) if a == last[0] + 1 else (a - 1, a - 1)
-    return (top, left) in (before, (a, before[1]), (a, a))
+    n = saved
+    return now in ((n, n, n), (n + 1, n, n), (n + 1, n + 1, n), (n + 1, n + 1, n + 1))
+
+
+def read_start(process, context):
+    """What ini_save_loop reported of its start: the keys read, the folder's entries, the text."""
+    out = []
+    for line in process.stdout:
+        if line.rstrip(b"\r\n") == b"saving":
+            break
+        out.append(line)
+    else:
+        fail("%s: ini_save_loop ended before saving: %r" % (context, b"".join(out)))
+    read = tuple(int(v) for v in out[0].split()[1:4])
+    entries = [name.decode() for name in out[1].split()[1:]]
+    text = b"".join(out[3:])[:int(out[2].split()[1])].decode()
+    return read, entries, text
 
 
 def loop(kills, exe, folder):
     path = os.path.join(folder, "tap.ini")
     with open(path, "w", newline="") as handle:
         handle.write(skeleton("0x10", "+16", "016"))
-    done = (16, 16, 16)
-    inside = between = missing = 0
+    plant_user_files(folder)
+    expected = sorted(["tap.ini"] + list(USER_FILES))
+    saved = 16
+    files = between = missing = 0
     for run in range(kills + 1):
-        process = subprocess.Popen(["wine", exe, windows_path(path)], stdout=subprocess.PIPE,
+        process = subprocess.Popen(command(exe, windows_path(path)), stdout=subprocess.PIPE,
                                    stderr=subprocess.DEVNULL)
         RUNNING[:] = [process]
-        out = []
-        for line in process.stdout:
-            if line.rstrip(b"\r\n") == b"saving":
-                break
-            out.append(line)
-        else:
-            fail("ini_save_loop ended before saving: %r" % b"".join(out))
-        read = tuple(int(v) for v in out[0].split()[1:4])
-        found = int(out[1].split()[1])
-        text = b"".join(out[3:])[:int(out[2].split()[1])].decode()
         context = "start %d" % run
-        if found:
-            fail("%s: %d left-over files after the start" % (context, found))
+        read, entries, text = read_start(process, context)
+        check_folder(folder, expected, context, entries)
         a, b, c = (parse_int(v) for v in keys_of(text, context))
         if (a, b, c) != read:
             fail("%s: read %s, file holds %s" % (context, read, (a, b, c)))
-        if not follows(done, read):
-            fail("%s: keys %s after %s: not the old or the new values" % (context, read, done))
-        done = read
+        if run > 0 and not follows(saved, read):
+            fail("%s: keys %s after the last reported save %d: not its keys nor the next "
+                 "save's old or new ones in saving order" % (context, read, saved))
+        # Kill only after the run's first whole save, at a random moment of the saves after it.
+        first = process.stdout.readline()
+        if not first.startswith(b"saved "):
+            fail("%s: the saver ended before its first save: %r" % (context, first))
+        time.sleep(random.uniform(0.0, 0.1))
+        kill_running(process, context)
+        reports = [first] + process.stdout.read().split(b"\n")
+        saved = max(int(line.split()[1]) for line in reports
+                    if re.match(rb"^saved \d+\r?$", line))
         if run == kills:
-            kill(process)
             break
-        time.sleep(random.uniform(0.0, 0.15))
-        kill(process)
-        after = state_after_kill(folder)
+        after = state_after_kill(folder, expected)
         missing += after == "missing"
         if after in ("inside", "missing"):
-            inside += 1
+            files += 1
         else:
-            x, y, z = (parse_int(v) for v in keys_of(after, "after kill %d" % run))
+            x, _, z = (parse_int(v) for v in keys_of(after, "after kill %d" % run))
             between += x != z
-    print("loop: %d kills; %d left the save's own files beside tap.ini (%d of them no tap.ini at "
-          "all), %d cut the save between two keys; every next start found old or new values, all "
-          "foreign lines and no left-over file" % (kills, inside, missing, between))
+    # The last start has checked what the last counted kill left; the last kill was after it.
+    inside = files + between
+    if inside < INSIDE_AT_LEAST * kills:
+        fail("only %d of %d kills landed inside a save" % (inside, kills))
+    print("loop: %d kills, each after at least one save: %d inside a save (%d with the save's "
+          "files beside tap.ini, %d of them no tap.ini at all; %d between two keys); every "
+          "next start found the last reported save or the next one's old or new values, all "
+          "foreign lines, the user's files untouched and no other file"
+          % (kills, inside, files, missing, between))
 
 
-# --- ritmova.exe: closed by the window manager, killed at a random moment of its save. ---
+# --- ritmova.exe or ritmova: closed by the window manager, killed at a random moment of its
+# save. ---
 
 TITLE = "Orvex Ritmova free V1.0"
 
@@ -163,7 +217,7 @@ def main_window(process, seconds=30):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         if process.poll() is not None:
-            fail("ritmova.exe ended before showing its window")
+            fail("the program ended before showing its window")
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
                                 "^%s$" % re.escape(TITLE)], capture_output=True, text=True)
         if found.stdout.split():
@@ -179,24 +233,41 @@ def is_old(value, index):
     return value == OLD[index]
 
 
+def read_keys(path, context):
+    with open(path, "rb") as handle:
+        return keys_of(handle.read().decode(), context)
+
+
+def saved_all(path, context):
+    """Whether all three keys hold what the close writes."""
+    try:
+        values = read_keys(path, context)
+    except FileNotFoundError:
+        return False
+    return all(not is_old(v, i) for i, v in enumerate(values)) and parse_int(values[0]) == 48
+
+
 def program(kills, exe, folder):
     path = os.path.join(folder, "tap.ini")
     with open(path, "w", newline="") as handle:
         handle.write(skeleton(*OLD))
-    counts = {"before": 0, "inside": 0, "after": 0, "missing": 0}
+    plant_user_files(folder)
+    expected = sorted(set(os.listdir(folder)))
+    counts = {"before": 0, "inside": 0, "after": 0, "missing": 0, "ended": 0}
     save_ms = []
     calibration = 5
-    for run in range(calibration + kills + 1):
-        process = subprocess.Popen(["wine", exe], stdout=subprocess.DEVNULL,
+    killed = 0
+    run = -1
+    while True:
+        run += 1
+        process = subprocess.Popen(command(exe), stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
         RUNNING[:] = [process]
         window = main_window(process)
         context = "start %d" % run
         # What this start read is on disk now and stays there until the close.
-        if left_overs(folder):
-            fail("%s: left-over files %s" % (context, left_overs(folder)))
-        with open(path, "rb") as handle:
-            values = keys_of(handle.read().decode(), context)
+        check_folder(folder, expected, context)
+        values = read_keys(path, context)
         new = [not is_old(v, i) for i, v in enumerate(values)]
         if new not in ([False] * 3, [True, False, False], [True, True, False], [True] * 3):
             fail("%s: keys %s: not the old or the new values in saving order" % (context, values))
@@ -207,45 +278,57 @@ def program(kills, exe, folder):
             handle.write(skeleton(*OLD))
         before = os.stat(path)
         subprocess.run(["wmctrl", "-i", "-c", window], check=True)
-        if run == calibration + kills:
+        if killed == kills:
+            # The last close is not killed: it saves all three keys and leaves nothing else.
             process.wait(timeout=30)
+            if not saved_all(path, "the last close"):
+                fail("the last close did not save all three keys: %s"
+                     % (read_keys(path, "the last close"),))
+            check_folder(folder, expected, "after the last close")
             break
-        # The save begins when the first file of it appears or tap.ini changes; the kill comes
-        # at a random moment from then to a little past the shortest save timed (the timing
-        # itself is slowed by a busy machine).
+        # The save begins when tap.ini changes or any new file appears; the kill comes at a
+        # random moment from then to a little past the shortest save timed (the timing itself
+        # is slowed by a busy machine).
         start = time.monotonic()
+        began = None
         while process.poll() is None and time.monotonic() - start < 10:
-            if left_overs(folder):
+            if sorted(os.listdir(folder)) != expected:
+                began = time.monotonic()
                 break
             try:
                 now = os.stat(path)
-                if (now.st_ino, now.st_mtime_ns) != (before.st_ino, before.st_mtime_ns):
-                    break
             except FileNotFoundError:
+                began = time.monotonic()
                 break
-        began = time.monotonic()
-        if process.poll() is not None:
-            fail("%s: the program ended before its save showed" % context)
+            if (now.st_ino, now.st_mtime_ns) != (before.st_ino, before.st_mtime_ns):
+                began = time.monotonic()
+                break
+        if began is None:
+            fail("%s: no save showed within 10 s of the close (status %s)"
+                 % (context, process.poll()))
         if run < calibration:
             # The first closes are not killed: they measure how long a save takes, to the
-            # moment when all three keys are new and the save's own files are gone.
-            while time.monotonic() - began < 10:
-                try:
-                    with open(path, "rb") as handle:
-                        text = handle.read().decode()
-                except FileNotFoundError:
-                    continue
-                if not left_overs(folder) and all(
-                        not is_old(v, i) for i, v in enumerate(keys_of(text, context))):
-                    break
+            # moment when all three keys are new and the folder holds nothing else.
+            while not (sorted(os.listdir(folder)) == expected and saved_all(path, context)):
+                if time.monotonic() - began > 10:
+                    fail("%s: 10 s after the close, the folder holds %s and tap.ini %r, not the "
+                         "three new keys alone" % (context, sorted(os.listdir(folder)),
+                                                   open(path, "rb").read()))
             save_ms.append((time.monotonic() - began) * 1000)
             process.wait(timeout=30)
             counts["after"] += 1
             continue
         delay = random.uniform(0.0, min(save_ms) * 1.25 / 1000)
         time.sleep(delay)
-        kill(process)
-        after = state_after_kill(folder)
+        if not kill_running(process, context, may_end=True):
+            # Ended whole before the kill came: not a kill, so not counted as one; its save is
+            # checked by the next start all the same.
+            counts["ended"] += 1
+            if counts["ended"] > kills:
+                fail("%d closes ended before their kill came" % counts["ended"])
+            continue
+        killed += 1
+        after = state_after_kill(folder, expected)
         if after in ("inside", "missing"):
             counts["inside"] += 1
             counts["missing"] += after == "missing"
@@ -255,11 +338,16 @@ def program(kills, exe, folder):
             counts["after" if all(new) else "inside" if any(new) else "before"] += 1
         if os.environ.get("KILL_SAVE_TRACE"):
             print("kill %d after %.1f ms: %s" % (run, delay * 1000, after if after in ("inside", "missing") else new), file=sys.stderr)
-    print("program: %d closes not killed (their saves took %s ms), %d killed: %d before the "
-          "save, %d inside it (%d with no tap.ini), %d after it; every next start found old or "
-          "new values, all foreign lines and no left-over file"
+    if counts["inside"] < INSIDE_AT_LEAST * kills:
+        fail("only %d of %d kills landed inside a save" % (counts["inside"], kills))
+    print("program: %d closes not killed (their saves took %s ms) and a last one that saved all "
+          "three keys; %d killed while running: %d before the save, %d inside it (%d with no "
+          "tap.ini), %d after it; %d more ended whole before their kill came; every next start "
+          "found old or new values, all foreign lines, the user's files untouched and no other "
+          "file"
           % (calibration, "/".join("%.0f" % ms for ms in save_ms), kills, counts["before"],
-             counts["inside"], counts["missing"], counts["after"] - calibration))
+             counts["inside"], counts["missing"], counts["after"] - calibration,
+             counts["ended"]))
 
 
 if __name__ == "__main__":

@@ -2,16 +2,21 @@
 #include "IniSystemPosix.h"
 #include "IniSystem.h"
 #include "ProcessUmask.h"
+#include "SaveFileName.h"
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace ini {
 
@@ -75,6 +80,131 @@ std::optional<std::string> ReadRegularFile(const std::string& path) {
 std::string DirectoryOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Flushes the folder so that a finished rename lasts. The rename is done already, so a folder
+// that cannot be flushed does not undo the save and goes unreported.
+void FlushFolderOf(const std::string& target) {
+    const std::string folder = DirectoryOf(target);
+    const FileDescriptor directory(
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.Get() >= 0) {
+        ::fsync(directory.Get());
+    }
+}
+
+// The process's start in clock ticks after boot, from /proc/<id>/stat; nothing for a process
+// that does not run (a zombie has ended too).
+std::optional<std::uint64_t> StartOf(std::uint32_t process) {
+    const auto stat = ReadRegularFile("/proc/" + std::to_string(process) + "/stat");
+    const std::size_t name = stat ? stat->rfind(')') : std::string::npos;
+    if (name == std::string::npos) {
+        return std::nullopt;
+    }
+    std::istringstream fields(stat->substr(name + 1));
+    std::string state;
+    fields >> state;
+    std::string field;
+    for (int skipped = 0; skipped < 18; ++skipped) {
+        fields >> field; // from the parent's id to the nice value, and the itimer field
+    }
+    std::uint64_t started = 0;
+    if (!(fields >> started) || state == "Z" || state == "X") {
+        return std::nullopt;
+    }
+    return started;
+}
+
+ini::Saver Self() {
+    return {static_cast<std::uint32_t>(::getpid()), StartOf(::getpid()).value_or(0)};
+}
+
+// Whether the process that made a save's file may still be saving: its id runs a process that
+// started when the saver did. An id given to another process since is not the saver's.
+bool MayStillRun(const ini::Saver& saver) {
+    const ini::Saver self = Self();
+    if (saver.process == self.process && saver.started == self.started) {
+        return false; // one thread: no save of ours is under way while this runs
+    }
+    const auto started = StartOf(saver.process);
+    return started && *started == saver.started;
+}
+
+// Moves from to target unless a file stands there already.
+bool MoveIntoFree(const std::string& from, const std::string& target) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return false;
+    }
+    // A file system without the flag: a second name, then the first one removed.
+    return ::link(from.c_str(), target.c_str()) == 0 && ::unlink(from.c_str()) == 0;
+}
+
+// Finishes saves cut short by a kill. A save's temporary file (SaveFileName.h) whose saver no
+// longer runs is removed once a file stands under the target's name; without one, the newest
+// that holds its whole text is moved in first (a new file's save killed before its rename) and
+// given the mode of a new file. A file that is not provably ours is never touched. When nothing
+// can be moved in, everything stays, and the returned text is what reads and saves start from.
+std::optional<std::string> FinishCutShortSaves(const std::string& target) {
+    const std::string folder = DirectoryOf(target);
+    const std::string name = target.substr(folder.size());
+    DIR* directory = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (directory == nullptr) {
+        return std::nullopt;
+    }
+    struct LeftOver {
+        std::string path;
+        ini::SaveFileName name;
+        bool live;
+    };
+    std::vector<LeftOver> leftOvers;
+    while (const dirent* entry = ::readdir(directory)) {
+        const auto parsed = ini::ParseSaveFileName(name, entry->d_name);
+        if (parsed && parsed->suffix.empty()) {
+            leftOvers.push_back({folder + entry->d_name, *parsed, MayStillRun(parsed->saver)});
+        }
+    }
+    ::closedir(directory);
+    if (leftOvers.empty()) {
+        return std::nullopt;
+    }
+    struct stat status {};
+    if (::lstat(target.c_str(), &status) != 0) {
+        std::optional<std::string> newest;
+        const LeftOver* best = nullptr;
+        struct timespec bestTime {};
+        for (const LeftOver& file : leftOvers) {
+            struct stat fileStatus {};
+            auto text = ReadRegularFile(file.path);
+            if (!text || !ini::IsWholeText(file.name, *text) ||
+                ::stat(file.path.c_str(), &fileStatus) != 0) {
+                continue;
+            }
+            const struct timespec time = fileStatus.st_mtim;
+            if (!best || time.tv_sec > bestTime.tv_sec ||
+                (time.tv_sec == bestTime.tv_sec && time.tv_nsec > bestTime.tv_nsec)) {
+                best = &file;
+                bestTime = time;
+                newest = std::move(text);
+            }
+        }
+        if (!best) {
+            return std::nullopt; // nothing whole: torn files stay until a file stands there
+        }
+        if (best->live || ::chmod(best->path.c_str(), 0666 & ~ini::ProcessUmask()) != 0 ||
+            !MoveIntoFree(best->path, target)) {
+            return newest;
+        }
+        FlushFolderOf(target);
+    }
+    for (const LeftOver& file : leftOvers) {
+        if (!file.live) {
+            ::unlink(file.path.c_str());
+        }
+    }
+    return std::nullopt;
 }
 
 // The file that a save must replace: the end of any chain of symbolic links, so the link stays
@@ -158,17 +288,6 @@ bool GiveOwnerOf(int fd, const struct stat& original) {
     return ini::SystemCalls().fchown(fd, owner, group) == 0;
 }
 
-// Flushes the folder so that a finished rename lasts. The rename is done already, so a folder
-// that cannot be flushed does not undo the save and goes unreported.
-void FlushFolderOf(const std::string& target) {
-    const std::string folder = DirectoryOf(target);
-    const FileDescriptor directory(
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.Get() >= 0) {
-        ::fsync(directory.Get());
-    }
-}
-
 enum class Replacement { Done, Failed, NotPossible };
 
 // Writes text to a new file beside target, flushes it and renames it over target, so a crash
@@ -180,7 +299,10 @@ enum class Replacement { Done, Failed, NotPossible };
 Replacement ReplaceFile(const std::string& target, const std::string& text,
                         const Present& present) {
     const ini::SystemCallTable& calls = ini::SystemCalls();
-    std::string temporary = target + ".XXXXXX";
+    // mkostemp fills in the random part at the end of the name.
+    const std::string folder = DirectoryOf(target);
+    std::string temporary =
+        folder + ini::SaveStem(target.substr(folder.size()), Self(), text, "XXXXXX");
     FileDescriptor file(calls.mkostemp(temporary.data(), O_CLOEXEC));
     if (file.Get() < 0) {
         return present.status ? Replacement::NotPossible : Replacement::Failed;
@@ -272,14 +394,26 @@ bool Save(const std::string& target, const std::string& text, const Present& pre
 namespace ini {
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-    return ReadRegularFile(path);
+    const std::string target = SaveTarget(path);
+    const auto waiting = FinishCutShortSaves(target);
+    auto text = ReadRegularFile(path);
+    struct stat status {};
+    return text || ::lstat(target.c_str(), &status) == 0 ? text : waiting;
 }
 
 bool UpdateFile(const std::string& path,
                 const std::function<std::string(const std::string& present)>& update, Patience&) {
     const std::string target = SaveTarget(path);
-    const auto present = CurrentContent(target);
-    return present && Save(target, update(present->text), *present);
+    const auto waiting = FinishCutShortSaves(target);
+    auto present = CurrentContent(target);
+    if (present && !present->status && waiting) {
+        present->text = *waiting; // never save from empty over a killed save's whole text
+    }
+    if (!present || !Save(target, update(present->text), *present)) {
+        return false;
+    }
+    FinishCutShortSaves(target);
+    return true;
 }
 
 std::optional<std::string> ExecutableFolder() {

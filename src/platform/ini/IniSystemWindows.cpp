@@ -1,20 +1,39 @@
-// The INI file's system layer on Windows: wide-character paths, a replacement made beside the
-// file and swapped in with ReplaceFileW (or moved into place with write-through when the file
-// is new), tried again while another program holds the file for a moment, and a save cut short
-// finished or undone by the next read or save.
-#include "IniSystemWindows.h"
+// The INI file's system layer on Windows: long (\\?\) wide-character paths, a replacement made
+// beside the file and swapped in with ReplaceFileW (or moved into place with write-through when
+// the file is new), the same flushed replacement tried again while another program holds the
+// file for a moment, and a save cut short finished or undone by the next read or save.
+#define _CRT_RAND_S // rand_s
+#include <cstdlib>
+
 #include "IniSystem.h"
+#include "IniSystemWindows.h"
+#include "SaveFileName.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace {
+
+unsigned SystemRandom() {
+    unsigned value = 0;
+    if (::rand_s(&value) != 0) {
+        // Never seen; the process id and the clock still make the name unlikely to be taken.
+        value = static_cast<unsigned>(::GetTickCount64()) * 2654435761u;
+    }
+    return value;
+}
+
+} // namespace
 
 namespace ini {
 
 WindowsCallTable DefaultWindowsCalls() {
     return {::GetModuleFileNameW, ::WriteFile,   ::FlushFileBuffers,
-            ::ReplaceFileW,       ::MoveFileExW, ::Sleep};
+            ::ReplaceFileW,       ::MoveFileExW, ::Sleep,
+            ::GetTickCount64,     ::OpenProcess, SystemRandom};
 }
 
 WindowsCallTable& WindowsCalls() {
@@ -47,6 +66,26 @@ std::string Narrow(const std::wstring& wide) {
     std::string text(static_cast<std::size_t>(length), '\0');
     ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), length, nullptr, nullptr);
     return text;
+}
+
+// The full path in the form that every file call takes beyond MAX_PATH (260 characters): a
+// save's own names are longer than the file's, so a file that can be read must be saveable too.
+std::wstring LongPath(const std::wstring& path) {
+    const std::wstring extended = L"\\\\?\\";
+    if (path.empty() || path.compare(0, extended.size(), extended) == 0) {
+        return path;
+    }
+    std::wstring full(::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr), L'\0');
+    const DWORD length =
+        ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0 || length >= full.size()) {
+        return path;
+    }
+    full.resize(length);
+    if (full.compare(0, 2, L"\\\\") == 0) {
+        return extended + L"UNC\\" + full.substr(2);
+    }
+    return full.size() >= 3 && full[1] == L':' ? extended + full : full;
 }
 
 // Closes the handle when the scope ends.
@@ -103,40 +142,233 @@ bool WriteAll(HANDLE file, const std::string& text) {
     return true;
 }
 
-// The attributes that a replacement takes over from the file it replaces; read-only never gets
-// this far, and the others (compressed, encrypted...) are the file system's to keep.
-constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                 FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-
-// A save's own files beside the target: <name>.<process id>.<number>.tmp is the new text while it
-// is written and until it takes the target's name, <name>.<process id>.<number>.bak the old file
-// while ReplaceFileW swaps the two. Windows does not swap them in one step: a save cut short
-// between the two renames leaves no file under the target's name, only this pair.
-const wchar_t TemporarySuffix[] = L".tmp";
-const wchar_t BackupSuffix[] = L".bak";
-
-// A new file beside target that no one else has open, or an invalid handle when the folder
-// refuses one. stem receives the name without its suffix.
-Handle CreateTemporaryBeside(const std::wstring& target, DWORD attributes, std::wstring& stem) {
-    const std::wstring prefix = target + L"." + std::to_wstring(::GetCurrentProcessId()) + L".";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        stem = prefix + std::to_wstring(attempt);
-        HANDLE file =
-            ::CreateFileW((stem + TemporarySuffix).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                          attributes ? attributes : FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS) {
-            return Handle(file);
-        }
-    }
-    return Handle(INVALID_HANDLE_VALUE);
-}
-
 bool Exists(const std::wstring& path) {
     return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool MoveInto(const std::wstring& from, const std::wstring& target) {
     return ini::WindowsCalls().moveFileEx(from.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+}
+
+std::uint64_t Ticks(const FILETIME& time) {
+    return (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
+}
+
+// This process, as a save's file names record it.
+ini::Saver Self() {
+    static const ini::Saver self = [] {
+        FILETIME creation{}, exit{}, kernel{}, user{};
+        ::GetProcessTimes(::GetCurrentProcess(), &creation, &exit, &kernel, &user);
+        return ini::Saver{::GetCurrentProcessId(), Ticks(creation)};
+    }();
+    return self;
+}
+
+// Whether the process that made a save's file may still be saving. The start time tells a
+// process id given to another process since (after a reboot, say) from the saver itself. A
+// process of another user does not tell its start time; it is taken for the saver unless the
+// saver started before the system did.
+bool MayStillRun(const ini::Saver& saver) {
+    const ini::Saver self = Self();
+    if (saver.process == self.process && saver.started == self.started) {
+        return false; // one thread: no save of ours is under way while this runs
+    }
+    const HANDLE process = ini::WindowsCalls().openProcess(
+        PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, saver.process);
+    if (process == nullptr) {
+        if (::GetLastError() != ERROR_ACCESS_DENIED) {
+            return false; // no such process
+        }
+        FILETIME now{};
+        ::GetSystemTimeAsFileTime(&now);
+        const std::uint64_t slack = 60ull * 10000000; // a clock set while the system ran
+        const std::uint64_t boot = Ticks(now) - ini::WindowsCalls().tickCount() * 10000;
+        return saver.started + slack >= boot;
+    }
+    FILETIME creation{}, exit{}, kernel{}, user{};
+    const bool same = ::GetProcessTimes(process, &creation, &exit, &kernel, &user) &&
+                      Ticks(creation) == saver.started;
+    const bool running = ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    ::CloseHandle(process);
+    return same && running;
+}
+
+// A file that a save of ours left beside the target.
+struct LeftOver {
+    std::wstring path;
+    ini::SaveFileName name;
+    FILETIME written;
+    bool live; // its saver may still be at work
+};
+
+std::wstring FolderOf(const std::wstring& target) {
+    const std::size_t separator = target.find_last_of(L"\\/");
+    return separator == std::wstring::npos ? std::wstring() : target.substr(0, separator + 1);
+}
+
+// Our saves' files beside target, and nothing else: a name that does not parse as one of
+// ours (ParseSaveFileName) is a person's, however alike.
+std::vector<LeftOver> LeftOversOf(const std::wstring& target) {
+    std::vector<LeftOver> found;
+    const std::wstring folder = FolderOf(target);
+    const std::string name = Narrow(target.substr(folder.size()));
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = ::FindFirstFileExW((target + L".ritmova-save.*").c_str(), FindExInfoBasic,
+                                             &entry, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) {
+        return found;
+    }
+    do {
+        const auto parsed = ini::ParseSaveFileName(name, Narrow(entry.cFileName));
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !parsed ||
+            parsed->suffix.empty()) {
+            continue;
+        }
+        found.push_back(
+            {folder + entry.cFileName, *parsed, entry.ftLastWriteTime, MayStillRun(parsed->saver)});
+    } while (::FindNextFileW(search, &entry));
+    ::FindClose(search);
+    return found;
+}
+
+// The text of a left-over file when it is a whole one: a replacement whose content matches the
+// length and checksum in its name, or a backup, which is the old file renamed whole.
+std::optional<std::string> WholeText(const LeftOver& file) {
+    auto text = ReadAll(file.path);
+    if (text && file.name.suffix == ".tmp" && !ini::IsWholeText(file.name, *text)) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+// The newest whole text among the left-overs, with the file that holds it. A replacement is
+// newer than the backup of its own save, whatever their times say: the backup is the file that
+// the replacement was to replace.
+const LeftOver* NewestWhole(const std::vector<LeftOver>& leftOvers, std::string* text) {
+    std::vector<const LeftOver*> order;
+    for (const LeftOver& file : leftOvers) {
+        order.push_back(&file);
+    }
+    std::sort(order.begin(), order.end(), [](const LeftOver* a, const LeftOver* b) {
+        return ::CompareFileTime(&a->written, &b->written) > 0;
+    });
+    for (const LeftOver* file : order) {
+        if (file->name.suffix == ".bak") {
+            for (const LeftOver& other : leftOvers) {
+                if (other.name.stem == file->name.stem && other.name.suffix == ".tmp") {
+                    if (auto whole = WholeText(other)) {
+                        *text = std::move(*whole);
+                        return &other;
+                    }
+                }
+            }
+        }
+        if (auto whole = WholeText(*file)) {
+            *text = std::move(*whole);
+            return file;
+        }
+    }
+    return nullptr;
+}
+
+// Finishes or undoes saves cut short. Nothing is deleted before a file stands under the
+// target's name: with none, the newest whole left-over is moved in (a replacement beside its
+// backup was cut between ReplaceFileW's two renames and is newer than the backup). Then the
+// files of savers that no longer run are removed, except keep, the replacement that the
+// caller's save still holds ready. When nothing can be moved in (the file is held, may not be
+// moved, or belongs to a save that may still run) everything stays; the returned text is what
+// reads and saves start from meanwhile.
+std::optional<std::string> FinishCutShortSaves(const std::wstring& target,
+                                               const std::wstring& keep = {}) {
+    std::vector<LeftOver> leftOvers = LeftOversOf(target);
+    leftOvers.erase(
+        std::remove_if(leftOvers.begin(), leftOvers.end(),
+                       [&](const LeftOver& file) { return !keep.empty() && file.path == keep; }),
+        leftOvers.end());
+    if (leftOvers.empty()) {
+        return std::nullopt;
+    }
+    if (!Exists(target)) {
+        std::string text;
+        const LeftOver* best = NewestWhole(leftOvers, &text);
+        if (best && (best->live || !MoveInto(best->path, target))) {
+            return text;
+        }
+    }
+    if (!Exists(target)) {
+        return std::nullopt; // nothing whole: torn files stay until a file stands there
+    }
+    for (const LeftOver& file : leftOvers) {
+        if (!file.live) {
+            ::DeleteFileW(file.path.c_str());
+        }
+    }
+    return std::nullopt;
+}
+
+// The attributes that a replacement takes over from the file it replaces; read-only never gets
+// this far, and the others (compressed, encrypted...) are the file system's to keep.
+constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                 FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+const wchar_t TemporarySuffix[] = L".tmp";
+const wchar_t BackupSuffix[] = L".bak";
+
+// The replacement of one save, written and flushed once and swapped in as often as it takes.
+// <stem>.tmp holds the new text until it takes the target's name; <stem>.bak is the old file
+// while ReplaceFileW swaps the two (Windows does not swap them in one step: a save cut short
+// between the two renames leaves no file under the target's name, only this pair).
+struct Replacement {
+    std::wstring stem; // empty while there is none
+    std::string text;
+    std::wstring Temporary() const { return stem + TemporarySuffix; }
+    std::wstring Backup() const { return stem + BackupSuffix; }
+    void Discard() {
+        if (!stem.empty()) {
+            ::DeleteFileW(Temporary().c_str());
+        }
+        Forget();
+    }
+    void Forget() { stem.clear(); }
+};
+
+std::string RandomPart() {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", ini::WindowsCalls().randomNumber());
+    return text;
+}
+
+// Writes and flushes text to a new file beside target, under a stem whose .tmp and .bak are both
+// free, so that the backup a waiting save left is never taken for this one's.
+bool WriteReplacement(const std::wstring& target, DWORD attributes, const std::string& text,
+                      Replacement& replacement) {
+    const std::wstring folder = FolderOf(target);
+    const std::string name = Narrow(target.substr(folder.size()));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::wstring stem = folder + Widen(ini::SaveStem(name, Self(), text, RandomPart()));
+        if (Exists(stem + BackupSuffix)) {
+            continue;
+        }
+        Handle file(::CreateFileW((stem + TemporarySuffix).c_str(), GENERIC_WRITE, 0, nullptr,
+                                  CREATE_NEW, attributes ? attributes : FILE_ATTRIBUTE_NORMAL,
+                                  nullptr));
+        if (!file.Valid()) {
+            if (::GetLastError() == ERROR_FILE_EXISTS) {
+                continue;
+            }
+            return false;
+        }
+        replacement.stem = stem;
+        replacement.text = text;
+        if (WriteAll(file.Get(), text) && ini::WindowsCalls().flushFileBuffers(file.Get()) &&
+            file.Close()) {
+            return true;
+        }
+        file.Close();
+        replacement.Discard();
+        return false;
+    }
+    return false;
 }
 
 // Conflicts with another program that holds the file for a moment (a virus scanner, the search
@@ -157,173 +389,73 @@ bool Passing(DWORD error) {
     }
 }
 
-enum class Outcome { Saved, Failed, Busy };
+// Saved; Failed for good; Busy while another program holds a file; Raced when another save
+// created the file between our look and our move, to be tried again at once from its text.
+enum class Outcome { Saved, Failed, Busy, Raced };
 
 Outcome FailedWith(DWORD error) {
     return Passing(error) ? Outcome::Busy : Outcome::Failed;
 }
 
-// Puts the flushed replacement stem.tmp in place of target. ReplaceFileW keeps what the old
-// file carried beyond its bytes (creation time, security, attributes) and, given a backup name,
-// never leaves the old text without a name we know; a new file is moved in with write-through,
-// so the move itself is on disk when the call returns. On failure the replacement is removed:
-// the key is reported as not saved.
-Outcome PutInPlace(const std::wstring& stem, const std::wstring& target, bool exists) {
+// Puts the flushed replacement in place of target. ReplaceFileW keeps what the old file carried
+// beyond its bytes (creation time, security, attributes) and, given a backup name, never leaves
+// the old text without a name we know; a new file is moved in with write-through, so the move
+// itself is on disk when the call returns. While the failure may pass, the replacement stays for
+// the next try; otherwise it is removed, as the key is reported as not saved.
+Outcome PutInPlace(Replacement& replacement, const std::wstring& target, bool exists) {
     const ini::WindowsCallTable& calls = ini::WindowsCalls();
-    const std::wstring replacement = stem + TemporarySuffix;
-    const std::wstring backup = stem + BackupSuffix;
     if (!exists) {
-        if (MoveInto(replacement, target)) {
+        if (MoveInto(replacement.Temporary(), target)) {
+            replacement.Forget();
             return Outcome::Saved;
         }
         const DWORD error = ::GetLastError();
-        ::DeleteFileW(replacement.c_str());
+        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+            return Outcome::Raced; // its text is rebuilt from the other save's file
+        }
+        if (!Passing(error)) {
+            replacement.Discard();
+        }
         return FailedWith(error);
     }
-    if (calls.replaceFile(target.c_str(), replacement.c_str(), backup.c_str(),
-                          REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
-        ::DeleteFileW(backup.c_str());
+    if (calls.replaceFile(target.c_str(), replacement.Temporary().c_str(),
+                          replacement.Backup().c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                          nullptr)) {
+        ::DeleteFileW(replacement.Backup().c_str());
+        replacement.Forget();
         return Outcome::Saved;
     }
     DWORD error = ::GetLastError();
+    if (Exists(target)) {
+        if (!Passing(error)) {
+            replacement.Discard();
+        }
+        return FailedWith(error);
+    }
     // Half-way (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, and whatever else leaves no file under the
     // target's name): the old text waits under the backup name, the new one under its own.
-    if (!Exists(target)) {
-        if (MoveInto(replacement, target)) {
-            ::DeleteFileW(backup.c_str());
-            return Outcome::Saved;
-        }
-        error = ::GetLastError();
-        // When the old file cannot be put back either, its backup stays for the next read or
-        // save to put back. Without one (no such failure is documented when a backup name is
-        // given) the replacement is the only text left, and stays for them to move in.
-        if (!MoveInto(backup, target) && !Exists(backup)) {
-            return FailedWith(error);
-        }
+    if (MoveInto(replacement.Temporary(), target)) {
+        ::DeleteFileW(replacement.Backup().c_str());
+        replacement.Forget();
+        return Outcome::Saved;
     }
-    ::DeleteFileW(replacement.c_str());
+    error = ::GetLastError();
+    // When the old file cannot be put back either, its backup stays for the next read or save
+    // to put back. Without one (no such failure is documented when a backup name is given) the
+    // replacement is the only text left, and stays for them to move in.
+    if (MoveInto(replacement.Backup(), target) || Exists(replacement.Backup())) {
+        replacement.Discard();
+    } else {
+        replacement.Forget();
+    }
     return FailedWith(error);
 }
 
-// Whether process id belongs to another program that runs now, whose save may be under way. A
-// process of another user counts as running.
-bool RunsElsewhere(DWORD id) {
-    if (id == ::GetCurrentProcessId()) {
-        return false; // one thread: no save of ours is under way while this runs
-    }
-    const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, id);
-    if (process == nullptr) {
-        return ::GetLastError() == ERROR_ACCESS_DENIED;
-    }
-    const bool running = ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
-    ::CloseHandle(process);
-    return running;
-}
-
-// A file left by a save: its stem, and whether it is the backup of the old text.
-struct LeftOver {
-    std::wstring stem;
-    bool backup;
-    FILETIME written;
-    ULONGLONG size;
-};
-
-bool AllDigits(const std::wstring& text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
-}
-
-// The files beside target that saves of programs no longer running have left: <name>.<process
-// id>.<number>.tmp or .bak, and nothing else.
-std::vector<LeftOver> LeftOversOf(const std::wstring& target) {
-    std::vector<LeftOver> found;
-    const std::size_t separator = target.find_last_of(L"\\/");
-    const std::wstring folder =
-        separator == std::wstring::npos ? std::wstring() : target.substr(0, separator + 1);
-    const std::wstring name = target.substr(folder.size());
-    WIN32_FIND_DATAW entry;
-    const HANDLE search = ::FindFirstFileExW((target + L".*").c_str(), FindExInfoBasic, &entry,
-                                             FindExSearchNameMatch, nullptr, 0);
-    if (search == INVALID_HANDLE_VALUE) {
-        return found;
-    }
-    do {
-        const std::wstring file = entry.cFileName;
-        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || file.size() < 4 ||
-            file.compare(0, name.size() + 1, name + L".") != 0) {
-            continue;
-        }
-        const std::wstring suffix = file.substr(file.size() - 4);
-        const bool backup = suffix == BackupSuffix;
-        if (!backup && suffix != TemporarySuffix) {
-            continue;
-        }
-        const std::wstring middle =
-            file.substr(name.size() + 1, file.size() - 4 - name.size() - 1); // "<id>.<number>"
-        const std::size_t dot = middle.find(L'.');
-        if (dot == std::wstring::npos || !AllDigits(middle.substr(0, dot)) ||
-            !AllDigits(middle.substr(dot + 1)) || dot > 9) {
-            continue;
-        }
-        if (RunsElsewhere(static_cast<DWORD>(std::stoul(middle.substr(0, dot))))) {
-            continue;
-        }
-        found.push_back({folder + file.substr(0, file.size() - 4), backup, entry.ftLastWriteTime,
-                         (ULONGLONG{entry.nFileSizeHigh} << 32) | entry.nFileSizeLow});
-    } while (::FindNextFileW(search, &entry));
-    ::FindClose(search);
-    return found;
-}
-
-// Finishes or undoes a save cut short, and removes what saves left behind. With no file under
-// the target's name, a replacement whose backup exists is complete (the backup is made only
-// after the replacement is flushed), so the newest such replacement is moved in; without one,
-// the newest backup is put back. When the chosen file cannot be moved in, everything stays for
-// the next try.
-void FinishCutShortSaves(const std::wstring& target) {
-    const std::vector<LeftOver> leftOvers = LeftOversOf(target);
-    if (leftOvers.empty()) {
-        return;
-    }
-    if (!Exists(target)) {
-        const auto newest = [&leftOvers](const auto& wanted) {
-            const LeftOver* best = nullptr;
-            for (const LeftOver& file : leftOvers) {
-                if (wanted(file) &&
-                    (!best || ::CompareFileTime(&best->written, &file.written) < 0)) {
-                    best = &file;
-                }
-            }
-            return best;
-        };
-        const LeftOver* best = newest([&](const LeftOver& file) {
-            return !file.backup &&
-                   std::any_of(leftOvers.begin(), leftOvers.end(), [&](const LeftOver& other) {
-                       return other.backup && other.stem == file.stem;
-                   });
-        });
-        if (!best) {
-            best = newest([](const LeftOver& file) { return file.backup; });
-        }
-        if (!best) {
-            // A lone replacement is a new file's, cut off before it had its name, or the only
-            // text a failed swap left. It is moved in unless it is empty: the text is written
-            // with one call, so a kill leaves it empty or whole.
-            best = newest([](const LeftOver& file) { return !file.backup && file.size > 0; });
-        }
-        if (best &&
-            !MoveInto(best->stem + (best->backup ? BackupSuffix : TemporarySuffix), target)) {
-            return; // all of it stays for the next try
-        }
-    }
-    for (const LeftOver& file : leftOvers) {
-        ::DeleteFileW((file.stem + (file.backup ? BackupSuffix : TemporarySuffix)).c_str());
-    }
-}
-
-// One try of a save: read the present text, write the new one beside it, put it in place.
+// One try of a save: read the present text, write the new one beside it unless the replacement
+// of an earlier try holds it already, put it in place.
 Outcome TrySave(const std::wstring& target,
-                const std::function<std::string(const std::string& present)>& update) {
+                const std::function<std::string(const std::string& present)>& update,
+                const std::optional<std::string>& waiting, Replacement& replacement) {
     const DWORD attributes = ::GetFileAttributesW(target.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (!exists) {
@@ -335,7 +467,9 @@ Outcome TrySave(const std::wstring& target,
     if (exists && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
         return Outcome::Failed;
     }
-    std::string present;
+    // Without the file, the text of a cut-short save that could not be moved in: saving from
+    // empty would drop the user's values and lines.
+    std::string present = exists ? std::string() : waiting.value_or(std::string());
     if (exists) {
         auto text = ReadAll(target);
         if (!text) {
@@ -344,19 +478,14 @@ Outcome TrySave(const std::wstring& target,
         present = std::move(*text);
     }
     const std::string text = update(present);
-
-    std::wstring stem;
-    Handle file = CreateTemporaryBeside(target, exists ? attributes & KeptAttributes : 0, stem);
-    if (!file.Valid()) {
-        return Outcome::Failed;
+    if (replacement.stem.empty() || replacement.text != text) {
+        replacement.Discard();
+        if (!WriteReplacement(target, exists ? attributes & KeptAttributes : 0, text,
+                              replacement)) {
+            return Outcome::Failed;
+        }
     }
-    if (WriteAll(file.Get(), text) && ini::WindowsCalls().flushFileBuffers(file.Get()) &&
-        file.Close()) {
-        return PutInPlace(stem, target, exists);
-    }
-    file.Close();
-    ::DeleteFileW((stem + TemporarySuffix).c_str());
-    return Outcome::Failed;
+    return PutInPlace(replacement, target, exists);
 }
 
 } // namespace
@@ -364,30 +493,47 @@ Outcome TrySave(const std::wstring& target,
 namespace ini {
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-    const std::wstring target = Widen(path);
-    FinishCutShortSaves(target);
-    return ReadAll(target);
+    const std::wstring target = LongPath(Widen(path));
+    const std::optional<std::string> waiting = FinishCutShortSaves(target);
+    auto text = ReadAll(target);
+    return text || Exists(target) ? text : waiting;
 }
 
 bool UpdateFile(const std::string& path,
                 const std::function<std::string(const std::string& present)>& update,
                 Patience& patience) {
-    const std::wstring target = Widen(path);
+    const std::wstring target = LongPath(Widen(path));
+    const WindowsCallTable& calls = WindowsCalls();
+    // The budget counts all the time the save takes, writes included, not only its waits.
+    ULONGLONG last = calls.tickCount();
+    const auto spend = [&] {
+        const ULONGLONG now = calls.tickCount();
+        patience.remainingMs -= static_cast<int>(std::min<ULONGLONG>(now - last, 1u << 30));
+        last = now;
+    };
+    Replacement replacement;
     int wait = 5;
+    int races = 0;
     for (;;) {
-        FinishCutShortSaves(target);
-        const Outcome outcome = TrySave(target, update);
+        const auto waiting = FinishCutShortSaves(
+            target, replacement.stem.empty() ? std::wstring() : replacement.Temporary());
+        const Outcome outcome = TrySave(target, update, waiting, replacement);
+        spend();
         if (outcome == Outcome::Saved) {
+            FinishCutShortSaves(target);
             return true;
         }
-        if (outcome == Outcome::Failed || patience.remainingMs <= 0) {
+        if (outcome == Outcome::Raced && ++races < 10) {
+            continue;
+        }
+        if (outcome != Outcome::Busy || patience.remainingMs <= 0) {
+            replacement.Discard();
             FinishCutShortSaves(target);
             return false;
         }
         // Short waits first, for a scanner that reads a small file in a few milliseconds.
         wait = std::min({wait * 2, 250, patience.remainingMs});
-        WindowsCalls().sleep(static_cast<DWORD>(wait));
-        patience.remainingMs -= wait;
+        calls.sleep(static_cast<DWORD>(wait));
     }
 }
 

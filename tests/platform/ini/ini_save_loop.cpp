@@ -1,8 +1,9 @@
 // A stand-alone program for the kill test under Wine (tests/windows/kill_save.sh): it reads the
 // three keys of the INI file it is given, as the program does at its start, reports what it
-// found, and then saves the three keys over and over, as the program does at its close, until it
-// is killed. Save number i writes TapParam=i, then Top=i, then Left=i, so a file left by a kill
-// shows how far the save got: (i, i-1, i-1), (i, i, i-1) or (i, i, i).
+// found and every entry of the file's folder as the read left it, and then saves the three keys
+// over and over, as the program does at its close, until it is killed. Save number i writes
+// TapParam=i, then Top=i, then Left=i, and reports "saved i" once Left is written, so a file
+// left by a kill shows how far the save got: (i, i-1, i-1), (i, i, i-1) or (i, i, i).
 #include "IniFile.h"
 
 #include <fcntl.h>
@@ -17,23 +18,23 @@
 
 namespace {
 
-// The files beside path that a save may leave for a moment: path.<id>.<number>.tmp or .bak.
-int LeftOvers(const std::string& path) {
-    int count = 0;
+// Every entry of the folder that holds path, in the order Windows lists them.
+std::string FolderEntries(const std::string& path) {
+    const std::string folder = path.substr(0, path.find_last_of("\\/") + 1);
+    std::string names;
     WIN32_FIND_DATAA entry;
-    const HANDLE search = ::FindFirstFileA((path + ".*").c_str(), &entry);
+    const HANDLE search = ::FindFirstFileA((folder + "*").c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE) {
-        return 0;
+        return names;
     }
     do {
         const std::string name = entry.cFileName;
-        if (name.size() > 4 && (name.compare(name.size() - 4, 4, ".tmp") == 0 ||
-                                name.compare(name.size() - 4, 4, ".bak") == 0)) {
-            ++count;
+        if (name != "." && name != "..") {
+            names += ' ' + name;
         }
     } while (::FindNextFileA(search, &entry));
     ::FindClose(search);
-    return count;
+    return names;
 }
 
 } // namespace
@@ -49,7 +50,7 @@ int main(int argc, char** argv) {
     const int last = file.ReadInteger("Tap", "TapParam", 0);
     std::cout << "read " << last << ' ' << file.ReadInteger("Layout", "Top", 0) << ' '
               << file.ReadInteger("Layout", "Left", 0) << '\n'
-              << "leftovers " << LeftOvers(path) << '\n';
+              << "entries" << FolderEntries(path) << '\n';
     std::string text;
     {
         // Closed before the saves: a file held open without delete sharing cannot be replaced.
@@ -61,5 +62,6 @@ int main(int argc, char** argv) {
         file.WriteInteger("Tap", "TapParam", i);
         file.WriteInteger("Layout", "Top", i);
         file.WriteInteger("Layout", "Left", i);
+        std::cout << "saved " << i << std::endl;
     }
 }

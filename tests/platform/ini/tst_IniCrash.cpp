@@ -16,7 +16,8 @@
 namespace {
 
 constexpr int Kills = 250;
-constexpr qint64 TimeBudgetMs = 8000;
+constexpr int KillsAtLeast = 100;
+constexpr qint64 TimeBudgetMs = 15000;
 constexpr int OldValue = 1000;
 constexpr int NewValue = 2000;
 
@@ -70,20 +71,16 @@ std::optional<qint64> AwaitSaves(int progress, int count) {
     return count > 0 ? std::optional<qint64>(clock.nsecsElapsed() / 1000 / count) : std::nullopt;
 }
 
-// Removes whatever a killed save left beside tap.ini and says how many entries that was.
-int RemoveLeftovers(const QString& folder) {
-    int removed = 0;
-    for (const QString& entry : initest::Entries(folder)) {
-        if (entry != "tap.ini" && QFile::remove(folder + "/" + entry)) {
-            ++removed;
-        }
-    }
-    return removed;
+// The entries beside tap.ini: what a killed save left.
+int LeftOvers(const QString& folder) {
+    return static_cast<int>(initest::Entries(folder).size()) -
+           (QFile::exists(folder + "/tap.ini") ? 1 : 0);
 }
 
 } // namespace
 
-// A save killed at any moment leaves a whole file, old or new, never a broken one.
+// A save killed at any moment leaves a whole file, old or new, never a broken one, and the next
+// start leaves nothing of it but tap.ini.
 class TestIniCrash : public QObject {
     Q_OBJECT
 
@@ -138,14 +135,21 @@ void TestIniCrash::killedSaveLeavesWholeFile() {
         changed += now != previous ? 1 : 0;
         previous = now;
         seen.insert(now);
-        leftovers += RemoveLeftovers(folder.path());
+        leftovers += LeftOvers(folder.path());
+        // The next start: reads the file, and cleans up what the dead save left.
+        QCOMPARE(IniFile(path.toStdString()).ReadInteger("Layout", "Left", 0),
+                 now.contains("Left=2000") ? NewValue : OldValue);
+        QCOMPARE(initest::Entries(folder.path()), QStringList{"tap.ini"});
     }
     qInfo("%d kills in %lld ms (a save took about %lld us); the file changed between kills %d "
-          "times; %lld of the 8 acceptable files seen; %d temporary files left by killed saves",
+          "times; %lld of the 8 acceptable files seen; %d temporary files left by killed saves, "
+          "none after the next start",
           kills, static_cast<long long>(clock.elapsed()), static_cast<long long>(saveMicroseconds),
           changed, static_cast<long long>(seen.size()), leftovers);
-    QVERIFY2(kills >= 50, "too few kills within the time budget to say anything");
+    QVERIFY2(kills >= KillsAtLeast, "too few kills within the time budget to say anything");
     QVERIFY2(changed > 0, "no save finished between kills, so no kill came during saving");
+    QVERIFY2(leftovers >= kills / 10,
+             "too few kills landed between a temporary file and its rename");
 }
 
 QTEST_GUILESS_MAIN(TestIniCrash)

@@ -1,7 +1,10 @@
 #include "IniFile.h"
 #include "IniSystemFakes.h"
 #include "IniTestFiles.h"
+#include "IniText.h"
+#include "SaveFileName.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -212,6 +215,8 @@ private Q_SLOTS:
     void failsInFolderNotWritable();
     void ordinaryUserSavesWritableFile_data();
     void ordinaryUserSavesWritableFile();
+    void cutShortSavesAreFinished_data();
+    void cutShortSavesAreFinished();
 
 private:
     QString Path() const { return folder_->filePath("tap.ini"); }
@@ -579,6 +584,113 @@ void TestIniFile::ordinaryUserSavesWritableFile() {
     QCOMPARE(status.st_gid, gid_t{fileGroup});
     QCOMPARE(status.st_mode & 07777, fileMode);
     QCOMPARE(Entries(folder), QStringList{"tap.ini"});
+}
+
+namespace {
+
+// A process's start in clock ticks after boot, as /proc/<id>/stat gives it (field 22).
+quint64 StartOf(qint64 process) {
+    const QByteArray stat = ReadBytes(QString("/proc/%1/stat").arg(process));
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 19 ? fields[19].toULongLong() : 0;
+}
+
+enum class Owner { Dead, Running, ReusedId };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Owner)
+
+// What a save killed part-way leaves on Linux, a temporary file beside tap.ini, as the next start
+// and its close find it. A file whose content matches the length and checksum in its name is
+// moved in when there is no tap.ini, and read meanwhile; a torn one never; both are removed once
+// tap.ini stands, unless the save that made them may still run. Hand-made files with names
+// alike are never touched. Process id 4194303 is beyond Linux's largest.
+void TestIniFile::cutShortSavesAreFinished_data() {
+    QTest::addColumn<QByteArray>("current");
+    QTest::addColumn<QByteArray>("temporary");
+    QTest::addColumn<bool>("torn");
+    QTest::addColumn<Owner>("owner");
+    QTest::addColumn<int>("read");
+    QTest::addColumn<bool>("leftAfterRead");
+    QTest::addColumn<QByteArray>("savedOver");
+    QTest::addColumn<bool>("leftAfterSave");
+
+    const QByteArray newer = QByteArray(Stored).replace("TapParam=12", "TapParam=9");
+    const QByteArray none;
+    QTest::newRow("a new file's save killed before its rename: moved in")
+        << none << newer << false << Owner::Dead << 9 << false << newer << false;
+    QTest::newRow("killed while writing: removed, tap.ini kept")
+        << Stored << QByteArray("; kept\n[Ta") << true << Owner::Dead << 12 << false << Stored
+        << false;
+    QTest::newRow("torn without tap.ini: never moved in, removed after the save")
+        << none << QByteArray("; kept\n[Ta") << true << Owner::Dead << 6 << true << none << false;
+    QTest::newRow("a running program's save: read, saved over, left alone")
+        << none << newer << false << Owner::Running << 9 << true << newer << true;
+    QTest::newRow("a dead saver's id given to a running program: moved in")
+        << none << newer << false << Owner::ReusedId << 9 << false << newer << false;
+}
+
+void TestIniFile::cutShortSavesAreFinished() {
+    QFETCH(QByteArray, current);
+    QFETCH(QByteArray, temporary);
+    QFETCH(bool, torn);
+    QFETCH(Owner, owner);
+    QFETCH(int, read);
+    QFETCH(bool, leftAfterRead);
+    QFETCH(QByteArray, savedOver);
+    QFETCH(bool, leftAfterSave);
+
+    QProcess other;
+    ini::Saver saver{4194303, 1};
+    if (owner != Owner::Dead) {
+        other.start("sleep", {"30"});
+        QVERIFY(other.waitForStarted());
+        saver = {static_cast<std::uint32_t>(other.processId()), StartOf(other.processId())};
+        QVERIFY(saver.started != 0);
+        if (owner == Owner::ReusedId)
+            saver.started -= 1;
+    }
+    const QByteArray intended =
+        torn ? QByteArray(Stored).replace("TapParam=12", "TapParam=9") : temporary;
+    const QString temporaryName =
+        QString::fromStdString(ini::SaveStem("tap.ini", saver, intended.toStdString(), "c0FFee"));
+    QVERIFY(WriteBytes(folder_->filePath(temporaryName), temporary));
+    if (!current.isNull())
+        QVERIFY(WriteBytes(Path(), current));
+    const QStringList foreign{"tap.ini.1.1.bak", "tap.ini.2024.7.tmp", "tap.ini.20241217.1.bak",
+                              "tap.ini.a1B2c3"};
+    for (const QString& name : foreign)
+        QVERIFY(WriteBytes(folder_->filePath(name), Stored));
+    const auto entries = [&](bool file, bool left) {
+        QStringList expected = foreign;
+        if (file)
+            expected << "tap.ini";
+        if (left)
+            expected << temporaryName;
+        expected.sort();
+        return expected;
+    };
+
+    IniFile ini(Path().toStdString());
+    QCOMPARE(ini.ReadInteger("Tap", "TapParam", 6), read);
+    QCOMPARE(Entries(folder_->path()),
+             entries(!current.isNull() || (read == 9 && !leftAfterRead), leftAfterRead));
+    ini.WriteInteger("Tap", "TapParam", 5);
+    QCOMPARE(ReadBytes(Path()), QByteArray::fromStdString(ini::WithValue(savedOver.toStdString(),
+                                                                         "Tap", "TapParam", "5")));
+    QCOMPARE(Entries(folder_->path()), entries(true, leftAfterSave));
+    for (const QString& name : foreign)
+        QCOMPARE(ReadBytes(folder_->filePath(name)), Stored);
+    if (other.state() != QProcess::NotRunning) {
+        other.kill();
+        QVERIFY(other.waitForFinished());
+    }
+    if (owner == Owner::Running) {
+        // Once the program has ended, its file goes at the next start.
+        QCOMPARE(IniFile(Path().toStdString()).ReadInteger("Tap", "TapParam", 6), 5);
+        QCOMPARE(Entries(folder_->path()), entries(true, false));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

@@ -4,14 +4,19 @@
 #include "IniFile.h"
 #include "IniSystemFakes.h"
 #include "IniTestFiles.h"
+#include "IniText.h"
+#include "SaveFileName.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+#include <vector>
 
 using initest::Entries;
 using initest::ReadBytes;
@@ -117,12 +122,18 @@ VOID WINAPI CountedSleep(DWORD milliseconds) {
     faults.waitedMs += static_cast<int>(milliseconds);
 }
 
+// The clock of the save's budget, moved only by the counted sleeps.
+ULONGLONG WINAPI CountedClock() {
+    return static_cast<ULONGLONG>(faults.waitedMs);
+}
+
 void InstallFaults(const Faults& wanted) {
     faults = wanted;
     ini::WindowsCallTable& calls = ini::WindowsCalls();
     calls.replaceFile = FaultyReplace;
     calls.moveFileEx = FaultyMove;
     calls.sleep = CountedSleep;
+    calls.tickCount = CountedClock;
 }
 
 QByteArray WithTapParam9() {
@@ -153,6 +164,11 @@ private Q_SLOTS:
     void cutShortSavesAreFinishedOrUndone();
     void failedSaveChangesNothing_data();
     void failedSaveChangesNothing();
+    void newSaveAvoidsTheStemOfAWaitingBackup();
+    void racingFirstSavesBothSave();
+    void slowDiskCloseTime_data();
+    void slowDiskCloseTime();
+    void longPathSavedAndReadBack();
     void missingFolderGetsNoFile();
 
 private:
@@ -343,15 +359,16 @@ void TestIniFileWindows::replacementFaults_data() {
     QTest::addColumn<bool>("exists");
     QTest::addColumn<bool>("reported");
     QTest::addColumn<int>("waited");
-    QTest::addColumn<QString>("leftOver"); // the file that holds the text until the next read
+    QTest::addColumn<QString>("leftOver"); // the suffix of the save's file that holds the text
+                                           // until the next read
     QTest::addColumn<char>("result");      // o the old text, n the new one, - no file
 
     const auto row = [](const char* tag, const Faults& wanted, bool exists = true) -> QTestData& {
         return QTest::newRow(tag) << wanted << exists;
     };
     const QString settled;
-    const QString backup = QString("tap.ini.%1.0.bak").arg(::GetCurrentProcessId());
-    const QString replacement = QString("tap.ini.%1.0.tmp").arg(::GetCurrentProcessId());
+    const QString backup = ".bak";
+    const QString replacement = ".tmp";
     row("ERROR_UNABLE_TO_REMOVE_REPLACED once", ReplaceFault(ERROR_UNABLE_TO_REMOVE_REPLACED, Once))
         << false << 10 << settled << 'n';
     row("ERROR_UNABLE_TO_REMOVE_REPLACED for good",
@@ -437,8 +454,11 @@ void TestIniFileWindows::replacementFaults() {
         QCOMPARE(ReadBytes(Path()), expected);
         QCOMPARE(Entries(folder_->path()), names);
     } else {
-        QCOMPARE(Entries(folder_->path()), QStringList{leftOver});
-        QCOMPARE(ReadBytes(folder_->filePath(leftOver)), expected);
+        const QStringList entries = Entries(folder_->path());
+        QCOMPARE(entries.size(), 1);
+        QVERIFY2(entries[0].startsWith("tap.ini.ritmova-save.") && entries[0].endsWith(leftOver),
+                 qPrintable(entries[0]));
+        QCOMPARE(ReadBytes(folder_->filePath(entries[0])), expected);
     }
     // The next start, with the fault gone.
     ini::WindowsCalls() = ini::DefaultWindowsCalls();
@@ -492,75 +512,451 @@ void TestIniFileWindows::keysBeforeAFailureKeepTheirNewValues() {
     QCOMPARE(Entries(folder_->path()), QStringList{"tap.ini"});
 }
 
-// What a save killed part-way leaves, as the next start finds it: the old or the new text under
-// tap.ini, and nothing else of the save. Process id 999999 runs no program (Windows ids are
-// multiples of 4); the files of a program that runs, which may be saving, and names that merely
-// look alike are left alone.
+namespace {
+
+std::uint64_t Ticks(const FILETIME& time) {
+    return (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
+}
+
+// A process as a save's file names record it: its id and start time.
+ini::Saver SaverOf(HANDLE process, DWORD id) {
+    FILETIME creation{}, exit{}, kernel{}, user{};
+    ::GetProcessTimes(process, &creation, &exit, &kernel, &user);
+    return {id, Ticks(creation)};
+}
+
+ini::Saver Now(DWORD id) {
+    FILETIME now{};
+    ::GetSystemTimeAsFileTime(&now);
+    return {id, Ticks(now)};
+}
+
+QByteArray Bytes(const std::string& text) {
+    return QByteArray::fromStdString(text);
+}
+
+// text with TapParam set as a save of it writes it.
+QByteArray WithTapParam(const QByteArray& text, int value) {
+    return Bytes(ini::WithValue(text.toStdString(), "Tap", "TapParam", std::to_string(value)));
+}
+
+// Which process the save's files are said to come from, and how the next start sees it.
+enum class Owner {
+    Dead,                // an id that runs no process
+    Running,             // a running program, its start time as recorded
+    ReusedId,            // a running program's id, another start time: the id was given again
+    OtherUserSinceBoot,  // the id is another user's process, which does not tell its start
+    OtherUserBeforeBoot, // the same, the saver having started before the system did
+};
+
+DWORD deniedProcess = 0; // OpenProcess says "access denied" for this id
+
+HANDLE WINAPI OpenProcessOfAnotherUser(DWORD access, BOOL inherit, DWORD id) {
+    if (id == deniedProcess) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    return ::OpenProcess(access, inherit, id);
+}
+
+std::wstring refusedSource; // MoveFileExW refuses to move this file, as for another user's file
+
+BOOL WINAPI MoveRefusingOne(LPCWSTR from, LPCWSTR to, DWORD flags) {
+    if (!refusedSource.empty() && QFileInfo(QString::fromWCharArray(from)).fileName() ==
+                                      QString::fromStdWString(refusedSource)) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return ::MoveFileExW(from, to, flags);
+}
+
+// A file opened without delete sharing: it can be neither moved nor deleted while open, as a
+// scanner or a sync client holds it.
+class Holder {
+public:
+    void Hold(const QString& path) {
+        handle_ =
+            ::CreateFileW(Wide(QDir::toNativeSeparators(path)), GENERIC_READ,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    }
+    bool Held() const { return handle_ != INVALID_HANDLE_VALUE; }
+    void Release() {
+        if (Held())
+            ::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE));
+    }
+    ~Holder() { Release(); }
+
+private:
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+bool MakeOlder(const QString& path, int hours) {
+    const HANDLE file = ::CreateFileW(Wide(QDir::toNativeSeparators(path)), FILE_WRITE_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+    FILETIME time{};
+    ::GetSystemTimeAsFileTime(&time);
+    const std::uint64_t older = Ticks(time) - std::uint64_t(hours) * 3600 * 10000000;
+    time = {static_cast<DWORD>(older), static_cast<DWORD>(older >> 32)};
+    const bool done = file != INVALID_HANDLE_VALUE && ::SetFileTime(file, nullptr, nullptr, &time);
+    ::CloseHandle(file);
+    return done;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Owner)
+
+// What a save killed part-way leaves, as the next start finds it, and the save after it. The
+// next start reads the newest whole text (the file, or a save's file that holds its whole text
+// when there is none) and moves it in where it may; the save after it saves over that text.
+// No file is removed before tap.ini stands, a torn replacement is never moved in, the files of
+// a save that may still run are left alone, and hand-made files with names alike
+// (tap.ini.20241217.1.bak...) are never touched. Process id 999999 runs no program (Windows ids
+// are multiples of 4).
 void TestIniFileWindows::cutShortSavesAreFinishedOrUndone_data() {
     QTest::addColumn<QByteArray>("current");
     QTest::addColumn<QByteArray>("temporary");
+    QTest::addColumn<bool>("torn"); // the temporary file holds less than its name says
     QTest::addColumn<QByteArray>("backup");
-    QTest::addColumn<QByteArray>("expected");
-    QTest::addColumn<bool>("running"); // the files are a running program's
+    QTest::addColumn<Owner>("owner");
+    QTest::addColumn<bool>("held");    // the chosen save's file held open, not to be moved
+    QTest::addColumn<bool>("refused"); // moves of the save's files refused (another user's)
+    QTest::addColumn<int>("read");     // TapParam as the next start reads it
+    QTest::addColumn<QStringList>("afterRead");
+    QTest::addColumn<QByteArray>("savedOver"); // the text that the next save changes
+    QTest::addColumn<QStringList>("afterSave");
 
     const QByteArray none;
     const QByteArray partial = "; kept\n[Tap]\nTapPa";
-    QTest::newRow("killed before writing a new file")
-        << none << QByteArray("") << none << none << false;
-    QTest::newRow("killed before moving a new file in")
-        << none << WithTapParam9() << none << WithTapParam9() << false;
-    QTest::newRow("killed while writing the replacement")
-        << Stored << partial << none << Stored << false;
-    QTest::newRow("killed between the two renames of ReplaceFileW")
-        << none << WithTapParam9() << Stored << WithTapParam9() << false;
-    QTest::newRow("killed before the backup was removed")
-        << WithTapParam9() << none << Stored << WithTapParam9() << false;
-    QTest::newRow("the old file alone under its backup name")
-        << none << none << Stored << Stored << false;
-    QTest::newRow("a running program's save is left alone")
-        << none << WithTapParam9() << Stored << none << true;
+    const QByteArray newer = WithTapParam9();
+    const QStringList file{"tap.ini"};
+    const QStringList pair{"bak", "tap.ini", "tmp"};
+    const QStringList fileAndTemporary{"tap.ini", "tmp"};
+    const auto row = [](const char* tag, const QByteArray& current, const QByteArray& temporary,
+                        bool torn, const QByteArray& backup, Owner owner = Owner::Dead,
+                        bool held = false, bool refused = false) -> QTestData& {
+        return QTest::newRow(tag) << current << temporary << torn << backup << owner << held
+                                  << refused;
+    };
+    row("killed before writing a new file", none, "", true, none)
+        << 6 << QStringList{"tmp"} << none << file;
+    row("killed before moving a new file in", none, newer, false, none)
+        << 9 << file << newer << file;
+    row("killed while writing the replacement", Stored, partial, true, none)
+        << 12 << file << Stored << file;
+    row("a torn replacement beside its backup is never moved in", none, partial, true, Stored)
+        << 12 << file << Stored << file;
+    row("killed between the two renames of ReplaceFileW", none, newer, false, Stored)
+        << 9 << file << newer << file;
+    row("killed before the backup was removed", newer, none, false, Stored)
+        << 9 << file << newer << file;
+    row("the old file alone under its backup name", none, none, false, Stored)
+        << 12 << file << Stored << file;
+    row("a running program's save: read, saved over, left alone", none, newer, false, Stored,
+        Owner::Running)
+        << 9 << QStringList{"bak", "tmp"} << newer << pair;
+    row("held by a scanner: read, saved over, left", none, newer, false, Stored, Owner::Dead, true)
+        << 9 << QStringList{"bak", "tmp"} << newer << fileAndTemporary;
+    row("another user's files that may not be moved: read, saved over, left", none, newer, false,
+        none, Owner::Dead, false, true)
+        << 9 << QStringList{"tmp"} << newer << fileAndTemporary;
+    row("a dead saver's id given to a running program", none, newer, false, Stored, Owner::ReusedId)
+        << 9 << file << newer << file;
+    row("the id now another user's, the saver from before the boot", none, newer, false, Stored,
+        Owner::OtherUserBeforeBoot)
+        << 9 << file << newer << file;
+    row("the id another user's since the boot: read, saved over, left", none, newer, false, Stored,
+        Owner::OtherUserSinceBoot)
+        << 9 << QStringList{"bak", "tmp"} << newer << pair;
 }
 
 void TestIniFileWindows::cutShortSavesAreFinishedOrUndone() {
     QFETCH(QByteArray, current);
     QFETCH(QByteArray, temporary);
+    QFETCH(bool, torn);
     QFETCH(QByteArray, backup);
-    QFETCH(QByteArray, expected);
-    QFETCH(bool, running);
+    QFETCH(Owner, owner);
+    QFETCH(bool, held);
+    QFETCH(bool, refused);
+    QFETCH(int, read);
+    QFETCH(QStringList, afterRead);
+    QFETCH(QByteArray, savedOver);
+    QFETCH(QStringList, afterSave);
 
+    const SystemCallsRestorer restorer;
     // A program that runs until its input closes.
     QProcess other;
-    if (running) {
+    ini::Saver saver{999999, 1};
+    if (owner == Owner::Running || owner == Owner::ReusedId) {
         other.start("cmd.exe", {});
         QVERIFY(other.waitForStarted());
+        const DWORD id = static_cast<DWORD>(other.processId());
+        const HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+        QVERIFY(process != nullptr);
+        saver = SaverOf(process, id);
+        ::CloseHandle(process);
+        QVERIFY(saver.started != 0);
+        if (owner == Owner::ReusedId)
+            saver.started -= 10000000; // a second earlier: another process had the id
     }
-    const QString stem = Path() + QString(".%1.0").arg(running ? other.processId() : 999999);
+    if (owner == Owner::OtherUserSinceBoot || owner == Owner::OtherUserBeforeBoot) {
+        deniedProcess = 999996;
+        saver =
+            owner == Owner::OtherUserSinceBoot ? Now(deniedProcess) : ini::Saver{deniedProcess, 1};
+        ini::WindowsCalls().openProcess = OpenProcessOfAnotherUser;
+    }
+    const QByteArray intended = torn ? WithTapParam9() : temporary;
+    const QString stem =
+        QString::fromStdString(ini::SaveStem("tap.ini", saver, intended.toStdString(), "c0ffee42"));
+    const QMap<QString, QString> names{
+        {"tap.ini", "tap.ini"}, {"tmp", stem + ".tmp"}, {"bak", stem + ".bak"}};
+    if (!backup.isNull()) {
+        QVERIFY(WriteBytes(folder_->filePath(names["bak"]), backup));
+        QVERIFY(MakeOlder(folder_->filePath(names["bak"]), 1)); // the old file's time
+    }
+    if (!temporary.isNull())
+        QVERIFY(WriteBytes(folder_->filePath(names["tmp"]), temporary));
     if (!current.isNull())
         QVERIFY(WriteBytes(Path(), current));
-    if (!temporary.isNull())
-        QVERIFY(WriteBytes(stem + ".tmp", temporary));
-    if (!backup.isNull())
-        QVERIFY(WriteBytes(stem + ".bak", backup));
-    const QStringList foreign{"tap.ini.1.tmp", "tap.ini.bak", "tap.ini.x.0.tmp"};
+    const QStringList foreign{"tap.ini.1.1.bak", "tap.ini.2024.7.tmp", "tap.ini.20241217.1.bak",
+                              "tap.ini.bak", "tap.ini.x.0.tmp"};
     for (const QString& name : foreign)
-        QVERIFY(WriteBytes(folder_->filePath(name), "not ours"));
+        QVERIFY(WriteBytes(folder_->filePath(name), Stored));
+    Holder holder;
+    if (held) {
+        holder.Hold(folder_->filePath(names["tmp"]));
+        QVERIFY(holder.Held());
+    }
+    // Another user's file, which this user may read but neither move nor delete.
+    const std::wstring refusedFile =
+        QDir::toNativeSeparators(folder_->filePath(names["tmp"])).toStdWString();
+    if (refused) {
+        refusedSource = names["tmp"].toStdWString();
+        ini::WindowsCalls().moveFileEx = MoveRefusingOne;
+        QVERIFY(::SetFileAttributesW(refusedFile.c_str(), FILE_ATTRIBUTE_READONLY));
+    }
+    const auto entries = [&](const QStringList& labels) {
+        QStringList expected = foreign;
+        for (const QString& label : labels)
+            expected << names[label];
+        expected.sort();
+        return expected;
+    };
 
-    const IniFile file(Native(Path()));
-    QCOMPARE(file.ReadInteger("Tap", "TapParam", 6), expected.isNull()    ? 6
-                                                     : expected == Stored ? 12
-                                                                          : 9);
-    QCOMPARE(ReadBytes(Path()), expected);
-    QStringList names = foreign;
-    if (!expected.isNull())
-        names << "tap.ini";
-    if (running)
-        names << QFileInfo(stem + ".tmp").fileName() << QFileInfo(stem + ".bak").fileName();
-    names.sort();
-    QCOMPARE(Entries(folder_->path()), names);
-    if (running) {
+    // The next start.
+    const std::string path = Native(Path());
+    IniFile file(path);
+    QCOMPARE(file.ReadInteger("Tap", "TapParam", 6), read);
+    QCOMPARE(Entries(folder_->path()), entries(afterRead));
+    // Its close.
+    file.WriteInteger("Tap", "TapParam", 5);
+    QCOMPARE(ReadBytes(Path()), WithTapParam(savedOver, 5));
+    QCOMPARE(Entries(folder_->path()), entries(afterSave));
+    for (const QString& name : foreign)
+        QCOMPARE(ReadBytes(folder_->filePath(name)), Stored);
+    if (!temporary.isNull() && afterSave.contains("tmp"))
+        QCOMPARE(ReadBytes(folder_->filePath(names["tmp"])), temporary);
+    if (!backup.isNull() && afterSave.contains("bak"))
+        QCOMPARE(ReadBytes(folder_->filePath(names["bak"])), backup);
+
+    holder.Release();
+    refusedSource.clear();
+    ::SetFileAttributesW(refusedFile.c_str(), FILE_ATTRIBUTE_NORMAL);
+    deniedProcess = 0;
+    if (owner == Owner::Running) {
+        other.closeWriteChannel();
+        QVERIFY(other.waitForFinished());
+        // Once the program has ended, its files go at the next start.
+        ini::WindowsCalls() = ini::DefaultWindowsCalls();
+        QCOMPARE(IniFile(path).ReadInteger("Tap", "TapParam", 6), 5);
+        QCOMPARE(Entries(folder_->path()), entries(QStringList{"tap.ini"}));
+    } else if (other.state() != QProcess::NotRunning) {
         other.closeWriteChannel();
         QVERIFY(other.waitForFinished());
     }
+}
+
+namespace {
+
+unsigned nextRandom = 0;
+unsigned CountingRandom() {
+    return ++nextRandom;
+}
+
+std::vector<std::wstring> movedFrom; // the files moved, in order
+
+BOOL WINAPI RecordedMove(LPCWSTR from, LPCWSTR to, DWORD flags) {
+    movedFrom.push_back(QFileInfo(QString::fromWCharArray(from)).fileName().toStdWString());
+    return ::MoveFileExW(from, to, flags);
+}
+
+} // namespace
+
+// A save's new replacement never takes the stem of a backup that waits beside it (held here, so
+// that it cannot be put back): the pair would look like one save's.
+void TestIniFileWindows::newSaveAvoidsTheStemOfAWaitingBackup() {
+    const SystemCallsRestorer restorer;
+    const QByteArray saved = WithTapParam(Stored, 5);
+    const ini::Saver self = SaverOf(::GetCurrentProcess(), ::GetCurrentProcessId());
+    const auto stem = [&](const char* random) {
+        return QString::fromStdString(ini::SaveStem("tap.ini", self, saved.toStdString(), random));
+    };
+    const QString waiting = stem("00000001") + ".bak";
+    QVERIFY(WriteBytes(folder_->filePath(waiting), Stored));
+    Holder holder;
+    holder.Hold(folder_->filePath(waiting));
+    QVERIFY(holder.Held());
+    nextRandom = 0;
+    movedFrom.clear();
+    ini::WindowsCalls().randomNumber = CountingRandom;
+    ini::WindowsCalls().moveFileEx = RecordedMove;
+
+    IniFile file(Native(Path()));
+    QCOMPARE(file.ReadInteger("Tap", "TapParam", 6), 12);
+    file.WriteInteger("Tap", "TapParam", 5);
+    QCOMPARE(ReadBytes(Path()), saved);
+    QCOMPARE(ReadBytes(folder_->filePath(waiting)), Stored);
+    QCOMPARE(Entries(folder_->path()), QStringList({"tap.ini", waiting}));
+    QVERIFY(!movedFrom.empty());
+    QCOMPARE(QString::fromStdWString(movedFrom.back()), stem("00000002") + ".tmp");
+}
+
+namespace {
+
+QByteArray racingText; // what the other program's first save puts in place
+
+// The other program's first save gets its file in between our look and our move.
+BOOL WINAPI MoveAfterAnotherFirstSave(LPCWSTR from, LPCWSTR to, DWORD flags) {
+    const QString target = QString::fromWCharArray(to);
+    if (!racingText.isNull() && target.endsWith("tap.ini")) {
+        WriteBytes(QDir::fromNativeSeparators(target.mid(target.indexOf(':') - 1)), racingText);
+        racingText.clear();
+    }
+    return ::MoveFileExW(from, to, flags);
+}
+
+} // namespace
+
+// Two programs closing at once on a first run: the one whose move finds the other's new file
+// saves over it, keeping the other's keys, instead of reporting an error.
+void TestIniFileWindows::racingFirstSavesBothSave() {
+    const SystemCallsRestorer restorer;
+    racingText = Stored;
+    ini::WindowsCalls().moveFileEx = MoveAfterAnotherFirstSave;
+    IniFile file(Native(Path()));
+    try {
+        file.WriteInteger("Tap", "TapParam", 9);
+    } catch (const IniFileError& error) {
+        QFAIL(error.what());
+    }
+    QVERIFY(racingText.isNull()); // the race happened
+    QCOMPARE(ReadBytes(Path()), WithTapParam9());
+    QCOMPARE(Entries(folder_->path()), QStringList{"tap.ini"});
+}
+
+namespace {
+
+int writesSoFar = 0;
+constexpr int SlowWriteMs = 300;
+
+// A slow disk (a USB stick): every write takes 300 ms.
+BOOL WINAPI SlowWrite(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written,
+                      LPOVERLAPPED overlapped) {
+    ++writesSoFar;
+    ::Sleep(SlowWriteMs);
+    return ::WriteFile(file, buffer, count, written, overlapped);
+}
+
+} // namespace
+
+// The whole close, writes included, on a slow disk, in real time: a file held throughout gives
+// the error after about a second, with the replacement written once and swapped in again; a
+// file not held is saved with one write per key.
+void TestIniFileWindows::slowDiskCloseTime_data() {
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<int>("writes");
+    QTest::newRow("held throughout: the error within about a second") << true << 1;
+    QTest::newRow("not held: three keys, three writes") << false << 3;
+}
+
+void TestIniFileWindows::slowDiskCloseTime() {
+    QFETCH(bool, held);
+    QFETCH(int, writes);
+    QVERIFY(WriteBytes(Path(), Stored));
+    const SystemCallsRestorer restorer;
+    writesSoFar = 0;
+    ini::WindowsCalls().writeFile = SlowWrite;
+    Holder holder;
+    if (held) {
+        holder.Hold(Path());
+        QVERIFY(holder.Held());
+    }
+    QElapsedTimer clock;
+    clock.start();
+    IniFile file(Native(Path()));
+    bool failed = false;
+    try {
+        WriteThreeKeys(file, 9, 8, 7);
+    } catch (const IniFileError&) {
+        failed = true;
+    }
+    const qint64 elapsed = clock.elapsed();
+    qInfo("close with %d ms writes, file %s: %lld ms, %d writes, %s", SlowWriteMs,
+          held ? "held" : "free", static_cast<long long>(elapsed), writesSoFar,
+          failed ? "error" : "saved");
+    QCOMPARE(failed, held);
+    QCOMPARE(writesSoFar, writes);
+    // About a second, and at most one slow write and one wait beyond it.
+    QVERIFY2(elapsed < 1000 + SlowWriteMs + 250, qPrintable(QString::number(elapsed)));
+    holder.Release();
+    QCOMPARE(ReadBytes(Path()),
+             held ? Stored : QByteArray("; kept\n[Tap]\nTapParam=9\n[Layout]\nTop=8\nLeft=7\n"));
+    QCOMPARE(Entries(folder_->path()), QStringList{"tap.ini"});
+}
+
+namespace {
+
+std::wstring Extended(const QString& path) {
+    return L"\\\\?\\" + QDir::toNativeSeparators(path).toStdWString();
+}
+
+} // namespace
+
+// A tap.ini whose path has 300 characters (a program kept deep in a folder tree) is saved and
+// read back: a save's own names are longer still.
+void TestIniFileWindows::longPathSavedAndReadBack() {
+    QString folder = folder_->path();
+    QStringList made;
+    const int folderLength = 300 - static_cast<int>(sizeof "/tap.ini" - 1);
+    while (folder.size() < folderLength) {
+        const int room = folderLength - static_cast<int>(folder.size());
+        folder += "/" + QString(room > 61 ? (room == 62 ? 59 : 60) : room - 1, QChar('d'));
+        made << folder;
+        QVERIFY(::CreateDirectoryW(Extended(folder).c_str(), nullptr));
+    }
+    const QString path = folder + "/tap.ini";
+    QCOMPARE(path.size(), 300);
+    {
+        IniFile file(Native(path));
+        WriteThreeKeys(file, 9, 8, 7);
+        file.WriteInteger("Layout", "Left", 6);
+        QCOMPARE(IniFile(Native(path)).ReadInteger("Tap", "TapParam", 0), 9);
+        QCOMPARE(IniFile(Native(path)).ReadInteger("Layout", "Left", 0), 6);
+    }
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = ::FindFirstFileW((Extended(folder) + L"\\*").c_str(), &entry);
+    QVERIFY(search != INVALID_HANDLE_VALUE);
+    QStringList names;
+    do {
+        names << QString::fromWCharArray(entry.cFileName);
+    } while (::FindNextFileW(search, &entry));
+    ::FindClose(search);
+    names.sort();
+    QCOMPARE(names, QStringList({".", "..", "tap.ini"}));
+    QVERIFY(::DeleteFileW(Extended(path).c_str()));
+    while (!made.isEmpty())
+        QVERIFY(::RemoveDirectoryW(Extended(made.takeLast()).c_str()));
 }
 
 void TestIniFileWindows::missingFolderGetsNoFile() {
