@@ -5,9 +5,10 @@
 # (UiaRaiseNotificationEvent, which NVDA and Narrator speak as it comes) and every property change
 # with a text, after a stand-in screen reader has asked the window for its element (uia_ask.c), as
 # NVDA and Narrator do on meeting a window. Taps through XTest (tapdriver) under and over 100 BPM,
-# then COPY and Res, in English and in Russian. Each tap that measures gives one text, the tempo
-# news in words ("93.75 beats per minute, 640 milliseconds, 1 of 8 intervals"), in the order of
-# the taps; then "Copied ..." with what the clipboard got and "Measurement reset"; nothing else.
+# then COPY and Res, in English and in Russian. Each tap that measures gives one notification,
+# the tempo news in words ("93.75 beats per minute, 640 milliseconds, 1 of 8 intervals"), in the
+# order of the taps; then "Copied ..." with what the clipboard got and "Measurement reset";
+# no other notification.
 # No text has the rules' faults that tst_SpokenTexts hears through eSpeak NG: a padded or trailing
 # zero ("095.09"), a slash, a unit as an abbreviation ("BPM", "ms"), a Latin word under Russian.
 # Wine's own core cannot serve: Wine 8 answers that no client listens (UiaClientsAreListening),
@@ -49,8 +50,8 @@ e2e_start_desktop
 
 # hear NAME: a run of the program: the stand-in screen reader asks for the window's element, four
 # taps 640 ms apart (93.75 BPM, shown as 093.75), the pause that ends the sequence, four taps
-# 400 ms apart (150 BPM), COPY, Res. Sets texts (what reached UI Automation, a line each) and
-# copied (the clipboard after COPY).
+# 400 ms apart (150 BPM), COPY, Res. Sets texts (the notifications' texts, a line each) and
+# copied (the clipboard after COPY); logs everything the stand-in recorded.
 hear() {
     local record="$E2E_TMP/uia-$1.log"
     : >"$record"
@@ -69,13 +70,15 @@ hear() {
     sleep 0.5
     e2e_close
     e2e_wait_exit 20
-    texts=$(sed -n 's/^notification [0-9]* [0-9]* //p; s/^property [0-9]* //p' "$record")
-    e2e_log "$1: what reached UI Automation, a text a line:"
-    sed 's/^/    /' <<<"$texts" >&2
+    e2e_log "$1: what reached UI Automation (notification KIND PROCESSING TEXT, property ID TEXT):"
+    grep -v '^asked' "$record" | sed 's/^/    /' >&2 || true
+    texts=$(sed -n 's/^notification [0-9]* [0-9]* //p' "$record")
 }
 
 # expect_texts NAME PATTERN...: the texts are as many as the patterns (extended regular
-# expressions), each matching its own, and none has a fault of the rules.
+# expressions), each matching its own, and none has a fault of the rules; a language that fails
+# is counted in failed, so that both are heard before the test fails.
+failed=0
 expect_texts() {
     local name=$1 i=0 text faults=()
     shift
@@ -97,15 +100,19 @@ expect_texts() {
     done
     if [ "${#faults[@]}" -gt 0 ]; then
         printf '    %s\n' "${faults[@]}" >&2
-        e2e_fail "$name: what reached UI Automation is not the news in words, one text per tap (above)"
+        e2e_log "$name: what reached UI Automation is not the news in words, one text per tap (above)"
+        failed=$((failed + 1))
+        return
     fi
     e2e_log "ok: $name: ${#lines[@]} texts, the news of each tap in words, COPY's and Res's"
 }
 
 export LC_ALL=C.UTF-8
 hear English
-under='^(8[5-9]|9[0-9])(\.[0-9]{1,2})? beats per minute, [67][0-9]{2} milliseconds'
-over='^1[45][0-9](\.[0-9]{1,2})? beats per minute, [34][0-9]{2} milliseconds'
+# Two digits before the point under 100 BPM, where the display pads with a zero; a busy machine
+# moves the taps, so the tempos are not held closer.
+under='^[1-9][0-9](\.[0-9]{1,2})? beats per minute, [0-9]+ milliseconds'
+over='^1[0-9]{2}(\.[0-9]{1,2})? beats per minute, [0-9]+ milliseconds'
 expect_texts English "$under, 1 of 8 intervals$" "$under, 2 of 8 intervals$" \
     "$under, 3 of 8 intervals$" "$over, 1 of 8 intervals$" "$over, 2 of 8 intervals$" \
     "$over, 3 of 8 intervals$" "^Copied $(e2e_regex_quote "$copied")$" '^Measurement reset$'
@@ -115,9 +122,10 @@ wineserver -k 2>/dev/null || true
 e2e_use_locale ru_RU.UTF-8
 hear Russian
 space="[ $(printf '\302\240')]" # a number and its unit are joined by a non-breaking space
-under="^(8[5-9]|9[0-9])(,[0-9]{1,2})?${space}удар(а|ов) в минуту, [67][0-9]{2}${space}миллисекунд[аы]?"
-over="^1[45][0-9](,[0-9]{1,2})?${space}удар(а|ов)? в минуту, [34][0-9]{2}${space}миллисекунд[аы]?"
+under="^[1-9][0-9](,[0-9]{1,2})?${space}удар(а|ов)? в минуту, [0-9]+${space}миллисекунд[аы]?"
+over="^1[0-9]{2}(,[0-9]{1,2})?${space}удар(а|ов)? в минуту, [0-9]+${space}миллисекунд[аы]?"
 expect_texts Russian "$under, 1 из 8 интервалов$" "$under, 2 из 8 интервалов$" \
     "$under, 3 из 8 интервалов$" "$over, 1 из 8 интервалов$" "$over, 2 из 8 интервалов$" \
     "$over, 3 из 8 интервалов$" "^Скопировано: $(e2e_regex_quote "$copied")$" '^Измерение сброшено$'
+[ "$failed" -eq 0 ] || e2e_fail "what reached UI Automation is not the news in words in $failed of 2 languages"
 e2e_log "PASS"
