@@ -2,8 +2,8 @@
  * element (WM_GETOBJECT with UiaRootObjectId), which is what switches a Qt program's
  * accessibility on. Usage: uia_ask.exe TITLE; fails when no top-level window has that title.
  * Built with MinGW-w64 by tests/windows/screen_reader.sh. */
-#include <windows.h>
 #include <stdio.h>
+#include <windows.h>
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 2) {

@@ -6,6 +6,7 @@
  * as \n. There is no tree for a client to walk: UiaReturnRawElementProvider answers nothing.
  * Built with MinGW-w64 by tests/windows/screen_reader.sh. */
 #include <windows.h>
+
 #include <oleauto.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -41,8 +42,8 @@ __declspec(dllexport) BOOL WINAPI UiaClientsAreListening(void) {
     return TRUE;
 }
 
-__declspec(dllexport) LRESULT WINAPI UiaReturnRawElementProvider(HWND hwnd, WPARAM wParam,
-                                                                 LPARAM lParam, void* provider) {
+__declspec(dllexport) LRESULT WINAPI
+    UiaReturnRawElementProvider(HWND hwnd, WPARAM wParam, LPARAM lParam, void* provider) {
     (void)hwnd, (void)wParam, (void)lParam, (void)provider;
     record("asked ", NULL);
     return 0;
@@ -60,9 +61,8 @@ __declspec(dllexport) HRESULT WINAPI UiaRaiseAutomationEvent(void* provider, int
     return S_OK;
 }
 
-__declspec(dllexport) HRESULT WINAPI UiaRaiseAutomationPropertyChangedEvent(void* provider, int id,
-                                                                            VARIANT before,
-                                                                            VARIANT after) {
+__declspec(dllexport) HRESULT WINAPI
+    UiaRaiseAutomationPropertyChangedEvent(void* provider, int id, VARIANT before, VARIANT after) {
     (void)provider, (void)before;
     if (after.vt == VT_BSTR) {
         char head[32];
@@ -72,9 +72,8 @@ __declspec(dllexport) HRESULT WINAPI UiaRaiseAutomationPropertyChangedEvent(void
     return S_OK;
 }
 
-__declspec(dllexport) HRESULT WINAPI UiaRaiseNotificationEvent(void* provider, int kind,
-                                                               int processing, BSTR text,
-                                                               BSTR activity) {
+__declspec(dllexport) HRESULT WINAPI
+    UiaRaiseNotificationEvent(void* provider, int kind, int processing, BSTR text, BSTR activity) {
     (void)provider, (void)activity;
     char head[40];
     snprintf(head, sizeof head, "notification %d %d ", kind, processing);
