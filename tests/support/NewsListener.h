@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HeardNews.h"
+
 #include <QAccessible>
 #include <QStringList>
 
@@ -7,10 +9,9 @@
 #include <QtGui/qpa/qplatformaccessibility.h>
 #include <QtGui/qpa/qplatformintegration.h>
 
-// Hears what a screen reader is told unasked while it lives, with the text of the moment: the
-// announcements (Qt 6.8 on), or the notifications as they appear (before). Qt passes updates on
-// only while assistive technology is listening, so the platform's accessibility is switched on
-// for that time.
+// Hears what a screen reader is told unasked while it lives, with the text of the moment, as the
+// platform's screen readers get it (HeardNews.h). Qt passes updates on only while assistive
+// technology is listening, so the platform's accessibility is switched on for that time.
 class NewsListener {
 public:
     NewsListener() {
@@ -35,16 +36,9 @@ private:
         return QGuiApplicationPrivate::platformIntegration()->accessibility();
     }
     static void Hear(QAccessibleEvent* event) {
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-        if (event->type() == QAccessible::Announcement)
-            heard() << static_cast<QAccessibleAnnouncementEvent*>(event)->message();
-#else
-        if (event->type() != QAccessible::ObjectShow)
-            return;
-        QAccessibleInterface* shown = event->accessibleInterface();
-        if (shown && shown->role() == QAccessible::Notification)
-            heard() << shown->text(QAccessible::Name);
-#endif
+        const QString news = HeardNews(event);
+        if (!news.isEmpty())
+            heard() << news;
     }
 
     QAccessible::UpdateHandler previous_ = nullptr;

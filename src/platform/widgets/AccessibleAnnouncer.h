@@ -3,6 +3,9 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
+class NewsBoard;
 class QTimer;
 class QWidget;
 
@@ -11,16 +14,14 @@ class QWidget;
 // focus is. News that comes while earlier news waits replaces it, so a screen reader never falls
 // behind with stale news.
 //
-// From Qt 6.8 on the news goes out as an announcement. Before that there is no announcement,
-// and a change of a control's name or description reaches the screen reader without the new
-// text (Qt sends the object instead), which Orca cannot speak. What Orca does speak unasked is
-// a notification that appears: the news is the name of a notification kept outside the
-// window's area, shown afresh for each piece of news. Nothing is done while no assistive
-// technology listens.
+// From Qt 6.8 on the news goes out as an announcement. Before that there is none, and the news
+// goes out as each platform's screen readers speak it unasked (NewsBoard.h). Nothing is done
+// while no assistive technology listens.
 class AccessibleAnnouncer : public QObject {
 public:
     // delayMs: how long news waits for newer news before it is given out.
     explicit AccessibleAnnouncer(QWidget* window, int delayMs = 150);
+    ~AccessibleAnnouncer() override;
 
     void announce(const QString& news);
     void deliverNow(); // the waiting news, at once (and for the tests)
@@ -33,6 +34,6 @@ private:
     QTimer* timer_;
     QString news_;
 #if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
-    QWidget* board_ = nullptr; // the notification
+    std::unique_ptr<NewsBoard> board_;
 #endif
 };

@@ -39,7 +39,7 @@ void LedDisplay::setCaption(const QString& caption) {
     if (accessibleName().isEmpty()) {
         NotifyAccessibleNameChanged(this);
     }
-    NotifyAccessibleValueChanged(this, caption_);
+    NotifyAccessibleShownTextChanged(this, caption_);
 }
 
 void LedDisplay::setBackColor(const QColor& color) {

@@ -4,7 +4,7 @@
 <context>
     <name>AccessibleAnnouncer</name>
     <message>
-        <location filename="../../platform/widgets/AccessibleAnnouncer.cpp" line="42"/>
+        <location filename="../../platform/widgets/NewsBoardUnix.cpp" line="38"/>
         <source>News</source>
         <extracomment>The name of an invisible status bar whose notifications bring the spoken news (the tempo after taps), for screen readers that read status bars.</extracomment>
         <translation>News</translation>

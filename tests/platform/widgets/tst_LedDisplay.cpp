@@ -52,6 +52,19 @@ void VerifyOnlyDotColours(const QImage& image, const QRect& area, qreal ratio) {
     }
 }
 
+// The update that tells a screen reader of a new caption, where it is sent. On Windows none is:
+// Qt's Windows plugin speaks a text value change at once as a UI Automation notification, which
+// would read the caption as it is drawn ("095.50"); the window speaks its tempo in words.
+QList<AccessibilityRecorder::Update> CaptionValueChange(LedDisplay* led, const QString& caption) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(led);
+    Q_UNUSED(caption);
+    return {};
+#else
+    return {{led, QAccessible::ValueChanged, caption}};
+#endif
+}
+
 } // namespace
 
 class TestLedDisplay : public QObject {
@@ -348,9 +361,9 @@ private Q_SLOTS:
         AccessibilityRecorder recorder;
         led_->setCaption(QStringLiteral("98.25"));
         led_->setCaption(QStringLiteral("98.25")); // unchanged: nothing more to announce
-        const QList<AccessibilityRecorder::Update> expected{
-            {led_, QAccessible::NameChanged, {}},
-            {led_, QAccessible::ValueChanged, QStringLiteral("98.25")}};
+        const QList<AccessibilityRecorder::Update> expected =
+            QList<AccessibilityRecorder::Update>{{led_, QAccessible::NameChanged, {}}} +
+            CaptionValueChange(led_, QStringLiteral("98.25"));
         QCOMPARE(recorder.updates(), expected);
     }
 
@@ -358,9 +371,7 @@ private Q_SLOTS:
         led_->setAccessibleName(QStringLiteral("Tempo"));
         AccessibilityRecorder recorder;
         led_->setCaption(QStringLiteral("98.25"));
-        const QList<AccessibilityRecorder::Update> expected{
-            {led_, QAccessible::ValueChanged, QStringLiteral("98.25")}};
-        QCOMPARE(recorder.updates(), expected);
+        QCOMPARE(recorder.updates(), CaptionValueChange(led_, QStringLiteral("98.25")));
     }
 };
 
