@@ -18,6 +18,7 @@ import random
 import re
 import signal
 import subprocess
+import tempfile
 import sys
 import time
 
@@ -134,6 +135,16 @@ def state_after_kill(folder, expected):
 
 # --- ini_save_loop.exe: save i writes TapParam=i, Top=i, Left=i, then reports "saved i". ---
 
+# What the savers write to their standard error, kept for the message of a start that fails.
+ERRORS = tempfile.TemporaryFile()
+
+
+def errors_of(process):
+    """The last lines a saver wrote to its standard error."""
+    ERRORS.seek(0)
+    return ERRORS.read().decode(errors="replace").splitlines()[-15:]
+
+
 def follows(saved, now):
     """Whether the keys now are what a run can have left whose last reported save was number
     saved: that save whole, or the next one cut after TapParam, after Top, or whole."""
@@ -150,7 +161,9 @@ def read_start(process, context):
             break
         out.append(line)
     else:
-        fail("%s: ini_save_loop ended before saving: %r" % (context, b"".join(out)))
+        process.wait()
+        fail("%s: ini_save_loop ended with status %s before saving: %r; its errors: %s"
+             % (context, process.returncode, b"".join(out), errors_of(process)))
     read = tuple(int(v) for v in out[0].split()[1:4])
     entries = [name.decode() for name in out[1].split()[1:]]
     text = b"".join(out[3:])[:int(out[2].split()[1])].decode()
@@ -167,7 +180,7 @@ def loop(kills, exe, folder):
     files = between = missing = 0
     for run in range(kills + 1):
         process = subprocess.Popen(command(exe, windows_path(path)), stdout=subprocess.PIPE,
-                                   stderr=subprocess.DEVNULL)
+                                   stderr=ERRORS)
         RUNNING[:] = [process]
         context = "start %d" % run
         read, entries, text = read_start(process, context)

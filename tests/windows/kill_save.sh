@@ -22,6 +22,11 @@ wine_prepare
 e2e_require python3
 kill_save="$(dirname "$0")/kill_save.py"
 
+# A wineserver that outlives each killed process by a few seconds: the next start, made at
+# once, would otherwise meet the server that the killed one's end is shutting down ("wine client
+# error: recvmsg: Connection reset by peer": twice in 83 starts here).
+wineserver -k 2>/dev/null || true
+wineserver -p5
 mkdir -p "$E2E_TMP/loop"
 python3 "$kill_save" loop "$kills" "$loop_exe" "$E2E_TMP/loop" || e2e_fail "saves in a loop"
 
@@ -29,5 +34,6 @@ wine_unpack "$zip" "$E2E_TMP/unzipped"
 # Wine's desktop process takes the display of the first program of a prefix.
 wineserver -k 2>/dev/null || true
 e2e_start_desktop
+wineserver -p5
 python3 "$kill_save" program "$kills" "$folder/ritmova.exe" "$folder" || e2e_fail "the program's saves"
 e2e_log "PASS"
