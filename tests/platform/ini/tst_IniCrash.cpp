@@ -148,8 +148,8 @@ void TestIniCrash::killedSaveLeavesWholeFile() {
           changed, static_cast<long long>(seen.size()), leftovers);
     QVERIFY2(kills >= KillsAtLeast, "too few kills within the time budget to say anything");
     QVERIFY2(changed > 0, "no save finished between kills, so no kill came during saving");
-    // A few kills must have left a temporary file for the next start to clean up (between 24
-    // and 107 of 250 have, by how fast the disk is).
+    // A few kills must have left a temporary file for the next start to clean up (between 15
+    // and 107 of 250 have, by how fast the disk and the machine are).
     QVERIFY2(leftovers >= kills / 50,
              "too few kills landed between a temporary file and its rename");
 }
