@@ -181,17 +181,19 @@ void TestSpokenTexts::theRulesCatchKnownBadTexts_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("padded tempo and its unit") << "en" << "095.50 BPM"
-                                               << QStringList{"a spoken leading zero in 095.50",
-                                                              "a spoken trailing zero in 095.50",
-                                                              "\"BPM\" spelled letter by letter"};
-    QTest::newRow("beat length in ms") << "en" << "628 ms"
-                                       << QStringList{"\"ms\" spelled letter by letter"};
+    QTest::newRow("padded tempo and its unit")
+        << "en"
+        << "095.50 BPM"
+        << QStringList{"a spoken leading zero in 095.50", "a spoken trailing zero in 095.50",
+                       "\"BPM\" spelled letter by letter"};
+    QTest::newRow("beat length in ms")
+        << "en"
+        << "628 ms" << QStringList{"\"ms\" spelled letter by letter"};
     QTest::newRow("Russian unit with a slash")
         << "ru" << QStringLiteral("95,5 уд/мин")
         << QStringList{QStringLiteral("a spoken slash in уд/мин")};
-    QTest::newRow("Latin unit under Russian")
-        << "ru" << "120 BPM" << QStringList{"the Latin word \"BPM\""};
+    QTest::newRow("Latin unit under Russian") << "ru"
+                                              << "120 BPM" << QStringList{"the Latin word \"BPM\""};
 }
 
 void TestSpokenTexts::theRulesCatchKnownBadTexts() {

@@ -30,8 +30,9 @@ struct Patience {
 // replaced, updated in place) and keeps its owner and mode or its attributes. False when it
 // cannot be saved (read-only, a folder the user may not write, a full disk...), with the file
 // and its folder left as they were. With no file, the text of a cut-short save that could not be
-// moved in is what update is given, never an empty one. On Windows a file held by another program is tried again
-// while patience lasts, and the time waited is taken from it; POSIX has no such conflicts.
+// moved in is what update is given, never an empty one. On Windows a file held by another program
+// is tried again while patience lasts, and the time waited is taken from it; POSIX has no such
+// conflicts.
 bool UpdateFile(const std::string& path,
                 const std::function<std::string(const std::string& present)>& update,
                 Patience& patience);
