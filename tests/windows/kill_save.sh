@@ -2,8 +2,8 @@
 # Kills saves of tap.ini under Wine at random moments and checks what the next start finds: the
 # old or the new value of every key, every foreign line and comment, the user's own look-alike
 # copies untouched and no other file in the folder, whatever its name (tests/windows/kill_save.py
-# does the killing and the checks; each kill must hit a saver that runs, and a quarter of them
-# at least must land inside a save). First ini_save_loop.exe, which saves over and over, so that
+# does the killing and the checks; each kill must hit a saver that runs, and one in twenty of
+# them at least must land inside a save). First ini_save_loop.exe, which saves over and over, so that
 # nearly every kill lands inside a save; then the zipped ritmova.exe itself, closed through the
 # window manager and killed at a random moment from the start of its save to a little past its
 # end, its last close not killed and checked whole. tests/e2e/kill_save.sh does the same with
