@@ -1,14 +1,18 @@
-// On Windows a press is stamped with its input message's time (MSG::time: the tick count when
-// the system queued the input, in milliseconds, in steps of the system's tick). Qt's event
-// dispatcher passes every message it takes from the queue to the application's native event
-// filters before dispatching it; the key or mouse event the message becomes is delivered later,
-// from the posted events, when GetMessageTime already names another message. So the times of
-// key-down and button-down messages are kept here as they are taken, and each tap takes its own.
-// The log is cleared whenever the event loop is about to wait: by then every event of the
-// messages taken has been delivered, and a press that went to another window is forgotten.
+// On Windows a press is stamped with the performance counter at its arrival: PressArrivals reads
+// the raw keyboard and mouse input on a thread of its own and hands it to a PressStamper, and
+// the key or button message the press became takes that stamp (or, where the process was
+// stalled or the raw input never came, its own time mapped onto the counter) as Qt's event
+// dispatcher passes the message to the application's native event filters, before dispatching
+// it. The key or mouse event the message becomes is delivered later, from the posted events, so
+// the stamps are kept in a PressLog until then, and each tap takes its own. The log is cleared
+// whenever the event loop is about to wait: by then every event of the messages taken has been
+// delivered, and a press that went to another window is forgotten.
 #include "PressStamps.h"
 
+#include "PressArrivalsWindows.h"
+#include "PressClocks.h"
 #include "PressLog.h"
+#include "SystemClocksWindows.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
@@ -20,9 +24,6 @@
 #include <windows.h>
 
 namespace {
-
-// Buttons are numbered above every virtual-key code.
-constexpr std::uint32_t ButtonInputs = 0x10000;
 
 std::uint32_t ButtonInput(Qt::MouseButton button) {
     return ButtonInputs | static_cast<std::uint32_t>(button);
@@ -49,11 +50,18 @@ Qt::MouseButton PressedButton(const MSG& message) {
     }
 }
 
+// Mouse messages that Windows makes from a touch or pen press, which its WM_POINTERDOWN stamped.
+bool FromTouchOrPen() {
+    constexpr LPARAM SignatureMask = 0xFFFFFF00;
+    constexpr LPARAM PointerSignature = 0xFF515700;
+    return (::GetMessageExtraInfo() & SignatureMask) == PointerSignature;
+}
+
 } // namespace
 
 class PressStamps::Recorder : public QAbstractNativeEventFilter {
 public:
-    Recorder() {
+    Recorder() : stamper_(WindowsPressClocks()), arrivals_(stamper_) {
         if (auto* app = QCoreApplication::instance())
             app->installNativeEventFilter(this);
         if (auto* dispatcher = QAbstractEventDispatcher::instance())
@@ -69,17 +77,31 @@ public:
         if (eventType != "windows_generic_MSG")
             return false;
         const MSG& taken = *static_cast<const MSG*>(message);
-        if (taken.message == WM_KEYDOWN || taken.message == WM_SYSKEYDOWN)
-            log.Record(static_cast<std::uint32_t>(taken.wParam), taken.time);
-        else if (const Qt::MouseButton button = PressedButton(taken); button != Qt::NoButton)
-            log.Record(ButtonInput(button), taken.time);
+        const auto time = static_cast<std::uint32_t>(taken.time);
+        if (taken.message == WM_KEYDOWN || taken.message == WM_SYSKEYDOWN) {
+            const auto key = static_cast<std::uint32_t>(taken.wParam);
+            Record(key, stamper_.Taken(key, time));
+        } else if (const Qt::MouseButton button = PressedButton(taken);
+                   button != Qt::NoButton && !FromTouchOrPen()) {
+            Record(ButtonInput(button), stamper_.Taken(ButtonInput(button), time));
+        } else if (taken.message == WM_POINTERDOWN) {
+            // Qt makes a left button press of a touch or pen tap.
+            Record(ButtonInput(Qt::LeftButton), PointerPressStamp(stamper_, taken.wParam));
+        }
         return false; // only watched: every message goes on to Qt
     }
 
     PressLog log;
 
 private:
-    QObject context_; // ends the connection with the recorder
+    // A press without a stamp (0) is kept too, so that its event does not take the next one's.
+    void Record(std::uint32_t input, std::uint64_t stamp) {
+        log.Record(input, static_cast<std::uint32_t>(stamp));
+    }
+
+    PressStamper stamper_;
+    PressArrivals arrivals_; // after the stamper, which it hands the arrivals to
+    QObject context_;        // ends the connection with the recorder
 };
 
 PressStamps::PressStamps() : recorder_(std::make_unique<Recorder>()) {}

@@ -195,8 +195,12 @@ void TForm1::btnLinkMouseUp() {
 void TForm1::Tap(std::uint64_t timestamp) {
     Timer1->stop();
     Timer1->start();
+    const TapClock::TapTime time = clock_.TapAt(timestamp);
+    // A press timed when it was handled among stamped ones: no interval with its neighbours.
+    if (time.startsSequence)
+        engine_.Reset();
     const int countdownBefore = engine_.Countdown();
-    engine_.TapAt(TimeOfDayFromMs(clock_.EventTimeMs(timestamp)));
+    engine_.TapAt(TimeOfDayFromMs(time.timeOfDayMs));
     ShowTexts();
     ShowCountdown();
     // A tap that measured an interval gives a new tempo: the countdown went down, or stayed at

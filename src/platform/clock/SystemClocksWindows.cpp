@@ -1,7 +1,8 @@
-// The clocks on Windows: the tick count, the time base of input messages (MSG::time, which the
-// window records for each press: PressStampsWindows.cpp in src/ui), and the precise system time
+// The clocks on Windows: the performance counter, which times the presses at their arrival
+// (PressStamper, and PressStampsWindows.cpp in src/ui) and is TapClock's monotonic clock; the
+// tick count, only the base in which input messages' times are read; and the precise system time
 // in local time. Why these: docs/windows-tap-time.md.
-#include "TapClock.h"
+#include "SystemClocksWindows.h"
 
 #include <windows.h>
 
@@ -25,10 +26,29 @@ std::int64_t LocalNsOfDay() {
     return msOfDay * NsPerMs + belowMs;
 }
 
+std::int64_t Counter() {
+    LARGE_INTEGER counter{};
+    ::QueryPerformanceCounter(&counter);
+    return counter.QuadPart;
+}
+
+std::int64_t CounterHz() {
+    LARGE_INTEGER frequency{};
+    ::QueryPerformanceFrequency(&frequency);
+    return frequency.QuadPart;
+}
+
+std::uint32_t TickCount() {
+    return ::GetTickCount();
+}
+
 } // namespace
 
+const PressClockCalls& WindowsPressClocks() {
+    static const PressClockCalls calls{Counter, CounterHz(), TickCount, LocalNsOfDay};
+    return calls;
+}
+
 ClockReading ReadSystemClocks() {
-    // Its low 32 bits are GetTickCount, the clock that stamps input messages.
-    const auto ticks = static_cast<std::int64_t>(::GetTickCount64());
-    return {ticks * NsPerMs, LocalNsOfDay()};
+    return ReadPressClocks(WindowsPressClocks());
 }

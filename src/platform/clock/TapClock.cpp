@@ -28,20 +28,36 @@ TapClock::TapClock(ClockSource source) : source_(std::move(source)) {}
 
 void TapClock::StartSequence() {
     takeOffset_ = true;
+    lastTiming_ = Timing::None;
 }
 
 std::int64_t TapClock::NowMs() {
     return ToTimeOfDay(Sample());
 }
 
+bool TapClock::Trusted(std::uint64_t timestamp, std::int64_t nowMs, std::uint32_t& age) const {
+    // Unsigned 32-bit arithmetic gives the age across the stamp's wrap-around.
+    age = static_cast<std::uint32_t>(nowMs) - static_cast<std::uint32_t>(timestamp);
+    return timestamp != 0 && age <= MaxEventAgeMs;
+}
+
 std::int64_t TapClock::EventTimeMs(std::uint64_t timestamp) {
     const std::int64_t nowMs = Sample();
-    const auto stamp = static_cast<std::uint32_t>(timestamp);
-    // Unsigned 32-bit arithmetic gives the age across the stamp's wrap-around.
-    const std::uint32_t age = static_cast<std::uint32_t>(nowMs) - stamp;
-    if (timestamp == 0 || age > MaxEventAgeMs)
-        return ToTimeOfDay(nowMs);
-    return ToTimeOfDay(nowMs - age);
+    std::uint32_t age = 0;
+    return ToTimeOfDay(Trusted(timestamp, nowMs, age) ? nowMs - age : nowMs);
+}
+
+TapClock::TapTime TapClock::TapAt(std::uint64_t timestamp) {
+    const std::int64_t nowMs = Sample();
+    std::uint32_t age = 0;
+    const bool stamped = Trusted(timestamp, nowMs, age);
+    const std::int64_t tapMs = stamped ? nowMs - age : nowMs;
+    const Timing timing = stamped ? Timing::Stamped : Timing::Now;
+    const bool startsSequence =
+        lastTiming_ != Timing::None && (timing != lastTiming_ || tapMs < lastTapMs_);
+    lastTiming_ = timing;
+    lastTapMs_ = tapMs;
+    return {ToTimeOfDay(tapMs), startsSequence};
 }
 
 std::int64_t TapClock::Sample() {

@@ -6,7 +6,7 @@
 // Both clocks read together: the monotonic clock that stamps input events, and the local
 // wall-clock time of day.
 struct ClockReading {
-    std::int64_t monotonicNs = 0; // CLOCK_MONOTONIC; on Windows the tick count
+    std::int64_t monotonicNs = 0; // CLOCK_MONOTONIC; on Windows the performance counter
     std::int64_t wallNsOfDay = 0; // local time since local midnight
 };
 
@@ -19,7 +19,8 @@ ClockReading ReadSystemClocks();
 // The local time of day of a tap, in whole milliseconds since midnight.
 //
 // A press is stamped with the monotonic clock in milliseconds, truncated to 32 bits: by the X
-// server (CLOCK_MONOTONIC) or, on Windows, by the system's input message (the tick count). A tap
+// server (CLOCK_MONOTONIC) or, on Windows, by the performance counter at the input's arrival
+// (PressStamper). A tap
 // is the moment of the press, so its time comes from that stamp, not from when the handler
 // happens to run. The stamp is mapped to the time of day through an offset
 // (wall time of day - monotonic time), taken where a sequence of taps starts (StartSequence)
@@ -32,6 +33,13 @@ ClockReading ReadSystemClocks();
 // modulo a day, so the wall clock's midnight is no step.
 class TapClock {
 public:
+    struct TapTime {
+        std::int64_t timeOfDayMs = 0;
+        // The tap must start a new sequence: an interval from the sequence's previous tap would
+        // not be one the presses made.
+        bool startsSequence = false;
+    };
+
     static constexpr std::int64_t StepMs = 1000;
     static constexpr std::uint32_t MaxEventAgeMs = 10000;
 
@@ -48,12 +56,25 @@ public:
     // MaxEventAgeMs or in the future) is not trusted: the clock is read now instead.
     std::int64_t EventTimeMs(std::uint64_t timestamp);
 
+    // The time of a tap pressed at timestamp, as EventTimeMs gives it. A press the clock is read
+    // for was timed when it was handled, not when it was made, so it never measures an interval
+    // with a stamped press: where a sequence passes from stamped taps to ones timed now, or back,
+    // or a stamp lies before the sequence's previous tap, the tap starts the sequence anew. A
+    // sequence timed now throughout (synthetic input) keeps going as before.
+    TapTime TapAt(std::uint64_t timestamp);
+
 private:
+    enum class Timing { None, Stamped, Now };
+    // Whether timestamp is a recent monotonic time; its age in ms when it is.
+    bool Trusted(std::uint64_t timestamp, std::int64_t nowMs, std::uint32_t& age) const;
+
     // Reads both clocks, takes the offset at a sequence's start or a step; returns monotonic ms.
     std::int64_t Sample();
     std::int64_t ToTimeOfDay(std::int64_t monotonicMs) const;
 
     ClockSource source_;
     std::int64_t offsetNs_ = 0;
-    bool takeOffset_ = true; // at the first reading, and after StartSequence
+    bool takeOffset_ = true;           // at the first reading, and after StartSequence
+    Timing lastTiming_ = Timing::None; // of the sequence's previous tap
+    std::int64_t lastTapMs_ = 0;       // its monotonic ms
 };

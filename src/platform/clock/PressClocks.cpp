@@ -1,0 +1,131 @@
+#include "PressClocks.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr std::int64_t NsPerMs = 1000000;
+constexpr std::int64_t NsPerSecond = 1000000000;
+// The tick count wraps after 2^32 ms (49.7 days); offsets to it are kept modulo that.
+constexpr std::int64_t TickWrapNs = (std::int64_t{1} << 32) * NsPerMs;
+// How fast the learnt step of the tick count is let go: the counter and the tick count may part
+// by that much.
+constexpr std::int64_t LetGoPerNs = 10000; // 100 ppm
+// Arrivals older than this belong to messages that went elsewhere.
+constexpr std::int64_t ArrivalKeptNs = 10 * NsPerSecond;
+
+std::int64_t Wrapped(std::int64_t ns) {
+    const std::int64_t wrapped = ns % TickWrapNs;
+    return wrapped < 0 ? wrapped + TickWrapNs : wrapped;
+}
+
+// a - b for offsets modulo the tick count's wrap, nearest way round.
+std::int64_t OffsetDifference(std::int64_t a, std::int64_t b) {
+    const std::int64_t difference = Wrapped(a - b);
+    return difference > TickWrapNs / 2 ? difference - TickWrapNs : difference;
+}
+
+std::int64_t FloorMs(std::int64_t ns) {
+    return ns >= 0 ? ns / NsPerMs : -((-ns + NsPerMs - 1) / NsPerMs);
+}
+
+std::int64_t ToNs(std::int64_t counter, std::int64_t hz) {
+    // Split so that a counter of months at 10 MHz does not overflow.
+    return counter / hz * NsPerSecond + counter % hz * NsPerSecond / hz;
+}
+
+} // namespace
+
+ClockReading ReadPressClocks(const PressClockCalls& calls) {
+    const std::int64_t counter = calls.counter();
+    return {ToNs(counter, calls.counterHz), calls.wallNsOfDay()};
+}
+
+PressStamper::PressStamper(PressClockCalls calls) : calls_(std::move(calls)) {}
+
+std::int64_t PressStamper::CounterNs(std::int64_t counter) const {
+    return ToNs(counter, calls_.counterHz);
+}
+
+std::int64_t PressStamper::ReadBoth(std::uint32_t& tickCount) {
+    // The tick count first: the counter's reading is then never before its step.
+    tickCount = calls_.tickCount();
+    const std::int64_t counterNs = CounterNs(calls_.counter());
+    const std::int64_t offsetNs = Wrapped(counterNs - std::int64_t{tickCount} * NsPerMs);
+    if (!edgeKnown_) {
+        edgeOffsetNs_ = offsetNs;
+        edgeKnown_ = true;
+    } else {
+        const std::int64_t letGo = std::max<std::int64_t>(counterNs - edgeSeenNs_, 0) / LetGoPerNs;
+        const std::int64_t relaxed = Wrapped(edgeOffsetNs_ + letGo);
+        edgeOffsetNs_ = OffsetDifference(offsetNs, relaxed) < 0 ? offsetNs : relaxed;
+    }
+    edgeSeenNs_ = counterNs;
+    return counterNs;
+}
+
+std::int64_t PressStamper::MappedNs(std::uint32_t messageTime, std::uint32_t tickCount,
+                                    std::int64_t counterNs) const {
+    // How long ago the tick count reached its reading, and how far before that the message time.
+    const std::int64_t sinceStep = std::max<std::int64_t>(
+        OffsetDifference(Wrapped(counterNs - std::int64_t{tickCount} * NsPerMs), edgeOffsetNs_), 0);
+    const auto ticksBefore = static_cast<std::int32_t>(tickCount - messageTime);
+    return counterNs - sinceStep - std::int64_t{ticksBefore} * NsPerMs;
+}
+
+std::uint64_t PressStamper::StampOf(const Arrival& arrival) const {
+    const std::int64_t mappedNs =
+        MappedNs(arrival.messageTime, arrival.tickCount, arrival.counterNs);
+    // The stamping thread ran late: the whole process was held up.
+    if (arrival.counterNs - mappedNs > std::int64_t{TickMs} * NsPerMs)
+        return static_cast<std::uint64_t>(FloorMs(mappedNs));
+    return static_cast<std::uint64_t>(FloorMs(arrival.counterNs));
+}
+
+void PressStamper::Arrived(std::uint32_t input, std::uint32_t messageTime) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    std::uint32_t tickCount = 0;
+    const std::int64_t counterNs = ReadBoth(tickCount);
+    if (arrivals_.size() == Capacity)
+        arrivals_.pop_front();
+    arrivals_.push_back({input, messageTime, counterNs, tickCount});
+}
+
+std::uint64_t PressStamper::Taken(std::uint32_t input, std::uint32_t messageTime) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    std::uint32_t tickCount = 0;
+    const std::int64_t counterNs = ReadBoth(tickCount);
+    while (!arrivals_.empty() && counterNs - arrivals_.front().counterNs > ArrivalKeptNs)
+        arrivals_.pop_front();
+    // The oldest arrival of this input with this message time; one a tick apart where the
+    // system gave the raw input a time of its own.
+    auto found = std::find_if(arrivals_.begin(), arrivals_.end(), [&](const Arrival& arrival) {
+        return arrival.input == input && arrival.messageTime == messageTime;
+    });
+    if (found == arrivals_.end())
+        found = std::find_if(arrivals_.begin(), arrivals_.end(), [&](const Arrival& arrival) {
+            const auto apart = static_cast<std::int32_t>(arrival.messageTime - messageTime);
+            return arrival.input == input && apart >= -std::int32_t{TickMs} &&
+                   apart <= std::int32_t{TickMs};
+        });
+    if (found == arrivals_.end())
+        return static_cast<std::uint64_t>(FloorMs(MappedNs(messageTime, tickCount, counterNs)));
+    const std::uint64_t stamp = StampOf(*found);
+    // Earlier arrivals of the same input belonged to messages that went elsewhere.
+    const Arrival taken = *found;
+    arrivals_.erase(
+        std::remove_if(arrivals_.begin(), found + 1,
+                       [&](const Arrival& arrival) { return arrival.input == taken.input; }),
+        found + 1);
+    return stamp;
+}
+
+std::uint64_t PressStamper::Pointer(std::int64_t performanceCount, std::uint32_t messageTime) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    std::uint32_t tickCount = 0;
+    const std::int64_t counterNs = ReadBoth(tickCount);
+    if (performanceCount != 0)
+        return static_cast<std::uint64_t>(FloorMs(CounterNs(performanceCount)));
+    return static_cast<std::uint64_t>(FloorMs(MappedNs(messageTime, tickCount, counterNs)));
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "TapClock.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+// The clocks a Windows PC times input with, as calls that a test replaces with a model of a PC
+// (SystemClocksWindows.cpp fills them with the system's own).
+struct PressClockCalls {
+    std::function<std::int64_t()> counter;     // QueryPerformanceCounter
+    std::int64_t counterHz = 0;                // QueryPerformanceFrequency
+    std::function<std::uint32_t()> tickCount;  // GetTickCount: the base of MSG::time
+    std::function<std::int64_t()> wallNsOfDay; // the local time since midnight
+};
+
+// The performance counter in ns as TapClock's monotonic clock, and the time of day.
+ClockReading ReadPressClocks(const PressClockCalls& calls);
+
+// Stamps each press with the performance counter at its arrival. A thread of its own, which
+// nothing else holds up, hands every raw key or button press to Arrived as the system delivers
+// it; when the window's thread later takes the key or button message the press became, Taken
+// gives that message its stamp: the counter's reading at the arrival of the same input with the
+// same message time. Where the whole process was stalled the arrival itself came late: it then
+// lies more than a tick after the message time, mapped onto the counter, and that mapped time is
+// the stamp (within a tick of the press, as the message time alone is). A message with no
+// arrival of its own gets the message time so mapped. The mapping puts a tick count at the
+// counter's reading of the moment the tick count reached it: of every reading of the two taken
+// together, the one that lay closest after a step of the tick count (the smallest difference of
+// the two), let go by 100 ppm a second so that it follows the two clocks' drift. Stamps are the
+// counter's whole milliseconds, the timestamps TapClock takes.
+class PressStamper {
+public:
+    // The coarsest tick Windows keeps its tick count in (10-16 ms): a tick count this far past
+    // a message's time means its arrival was held up.
+    static constexpr std::uint32_t TickMs = 16;
+    // Arrivals kept for messages still to come: a burst held up by a busy window thread.
+    static constexpr std::size_t Capacity = 64;
+
+    explicit PressStamper(PressClockCalls calls);
+
+    // On the stamping thread: input arrived, its message time messageTime (tick count ms).
+    void Arrived(std::uint32_t input, std::uint32_t messageTime);
+
+    // On the window's thread: the stamp of the key or button message of input taken now.
+    std::uint64_t Taken(std::uint32_t input, std::uint32_t messageTime);
+
+    // On the window's thread: the stamp of a touch or pen press whose pointer information gave
+    // the counter's value at the input (0 where the device gave none) and its tick time.
+    std::uint64_t Pointer(std::int64_t performanceCount, std::uint32_t messageTime);
+
+private:
+    struct Arrival {
+        std::uint32_t input;
+        std::uint32_t messageTime;
+        std::int64_t counterNs;
+        std::uint32_t tickCount;
+    };
+    std::uint64_t StampOf(const Arrival& arrival) const;
+    std::int64_t CounterNs(std::int64_t counter) const;
+    // Reads the counter and the tick count together and learns the step from them; returns the
+    // counter's reading in ns.
+    std::int64_t ReadBoth(std::uint32_t& tickCount);
+    // The counter's ns at which the tick count reached messageTime, as far as known; tickCount
+    // and counterNs a recent reading of both.
+    std::int64_t MappedNs(std::uint32_t messageTime, std::uint32_t tickCount,
+                          std::int64_t counterNs) const;
+
+    PressClockCalls calls_;
+    std::mutex mutex_;
+    std::deque<Arrival> arrivals_;
+    bool edgeKnown_ = false;
+    std::int64_t edgeOffsetNs_ = 0; // counter ns - tick count ns at a step of the tick count
+    std::int64_t edgeSeenNs_ = 0;   // the counter when the offset was last lowered or let go
+};
