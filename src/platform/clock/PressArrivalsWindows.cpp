@@ -94,9 +94,23 @@ PressArrivals::~PressArrivals() {
 }
 
 void PressArrivals::Run() {
-    MSG message{};
-    while (::GetMessageW(&message, nullptr, 0, 0) > 0)
-        ::DispatchMessageW(&message);
+    // Where the tick count steps, found again whenever the thread was idle this long.
+    constexpr DWORD FindStepEveryMs = 10000;
+    const auto inputWaiting = [] { return HIWORD(::GetQueueStatus(QS_ALLINPUT)) != 0; };
+    stamper_.FindStep(inputWaiting);
+    for (;;) {
+        if (::MsgWaitForMultipleObjectsEx(0, nullptr, FindStepEveryMs, QS_ALLINPUT,
+                                          MWMO_INPUTAVAILABLE) == WAIT_TIMEOUT) {
+            stamper_.FindStep(inputWaiting);
+            continue;
+        }
+        MSG message{};
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT)
+                return;
+            ::DispatchMessageW(&message);
+        }
+    }
 }
 
 std::uint64_t PointerPressStamp(PressStamper& stamper, std::uintptr_t pointerWParam) {

@@ -75,12 +75,31 @@ std::int64_t PressStamper::MappedNs(std::uint32_t messageTime, std::uint32_t tic
 }
 
 std::uint64_t PressStamper::StampOf(const Arrival& arrival) const {
-    const std::int64_t mappedNs =
-        MappedNs(arrival.messageTime, arrival.tickCount, arrival.counterNs);
-    // The stamping thread ran late: the whole process was held up.
-    if (arrival.counterNs - mappedNs > std::int64_t{TickMs} * NsPerMs)
-        return static_cast<std::uint64_t>(FloorMs(mappedNs));
-    return static_cast<std::uint64_t>(FloorMs(arrival.counterNs));
+    // The press came before the tick count left its message time: an arrival after that was
+    // held up with the whole process, and that moment is the stamp.
+    const std::int64_t latestNs =
+        MappedNs(arrival.messageTime, arrival.tickCount, arrival.counterNs) + SpanMs * NsPerMs;
+    return static_cast<std::uint64_t>(FloorMs(std::min(arrival.counterNs, latestNs)));
+}
+
+void PressStamper::FindStep(const std::function<bool()>& interrupted) {
+    constexpr std::int64_t GiveUpNs = 50 * NsPerMs;
+    // The window's thread is not held up by the watch: the lock is taken for the result only.
+    const std::uint32_t start = calls_.tickCount();
+    const std::int64_t startNs = CounterNs(calls_.counter());
+    for (;;) {
+        const std::uint32_t tickCount = calls_.tickCount();
+        const std::int64_t counterNs = CounterNs(calls_.counter());
+        if (tickCount != start) {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            edgeOffsetNs_ = Wrapped(counterNs - std::int64_t{tickCount} * NsPerMs);
+            edgeKnown_ = true;
+            edgeSeenNs_ = counterNs;
+            return;
+        }
+        if (counterNs - startNs > GiveUpNs || (interrupted && interrupted()))
+            return;
+    }
 }
 
 void PressStamper::Arrived(std::uint32_t input, std::uint32_t messageTime) {
@@ -106,8 +125,8 @@ std::uint64_t PressStamper::Taken(std::uint32_t input, std::uint32_t messageTime
     if (found == arrivals_.end())
         found = std::find_if(arrivals_.begin(), arrivals_.end(), [&](const Arrival& arrival) {
             const auto apart = static_cast<std::int32_t>(arrival.messageTime - messageTime);
-            return arrival.input == input && apart >= -std::int32_t{TickMs} &&
-                   apart <= std::int32_t{TickMs};
+            return arrival.input == input && apart >= -std::int32_t{SpanMs} &&
+                   apart <= std::int32_t{SpanMs};
         });
     if (found == arrivals_.end())
         return static_cast<std::uint64_t>(FloorMs(MappedNs(messageTime, tickCount, counterNs)));

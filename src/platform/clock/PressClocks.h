@@ -23,19 +23,20 @@ ClockReading ReadPressClocks(const PressClockCalls& calls);
 // nothing else holds up, hands every raw key or button press to Arrived as the system delivers
 // it; when the window's thread later takes the key or button message the press became, Taken
 // gives that message its stamp: the counter's reading at the arrival of the same input with the
-// same message time. Where the whole process was stalled the arrival itself came late: it then
-// lies more than a tick after the message time, mapped onto the counter, and that mapped time is
-// the stamp (within a tick of the press, as the message time alone is). A message with no
-// arrival of its own gets the message time so mapped. The mapping puts a tick count at the
-// counter's reading of the moment the tick count reached it: of every reading of the two taken
-// together, the one that lay closest after a step of the tick count (the smallest difference of
-// the two), let go by 100 ppm a second so that it follows the two clocks' drift. Stamps are the
-// counter's whole milliseconds, the timestamps TapClock takes.
+// same message time. A message time says the press came while the tick count read that time:
+// after the tick count stepped to it and before its next step, one tick later. Where the whole
+// process was stalled the arrival came after that, and the next step's moment is the stamp
+// (within a tick of the press, as the message time alone is). A message with no arrival of its
+// own gets its step's moment. The counter's reading at a step of the tick count is found by
+// watching the tick count step (FindStep, on the stamping thread now and then), and kept up by
+// every reading of the two taken together: the one that lay closest after a step (the smallest
+// difference of the two) counts, let go by 100 ppm so that it follows the two clocks' drift.
+// Stamps are the counter's whole milliseconds, the timestamps TapClock takes.
 class PressStamper {
 public:
-    // The coarsest tick Windows keeps its tick count in (10-16 ms): a tick count this far past
-    // a message's time means its arrival was held up.
-    static constexpr std::uint32_t TickMs = 16;
+    // How long the tick count may read one time: the coarsest tick Windows keeps it in
+    // (10-16 ms), and the tick count's own rounding to whole milliseconds.
+    static constexpr std::int64_t SpanMs = 17;
     // Arrivals kept for messages still to come: a burst held up by a busy window thread.
     static constexpr std::size_t Capacity = 64;
 
@@ -46,6 +47,11 @@ public:
 
     // On the window's thread: the stamp of the key or button message of input taken now.
     std::uint64_t Taken(std::uint32_t input, std::uint32_t messageTime);
+
+    // Reads both clocks until the tick count steps (a tick at most; gives up after 50 ms, or as
+    // soon as interrupted says input is waiting), which puts the counter's reading at its steps
+    // to within a few microseconds.
+    void FindStep(const std::function<bool()>& interrupted = {});
 
     // On the window's thread: the stamp of a touch or pen press whose pointer information gave
     // the counter's value at the input (0 where the device gave none) and its tick time.

@@ -1,0 +1,307 @@
+// A model of a real Windows PC's clocks fed through the program's own stamping (PressStamper,
+// through its call table) and TapClock into the engine: the tick count in steps of the default
+// system tick, 15.625 ms, the performance counter at 10 MHz, presses at human intervals with a
+// random phase against the tick. "Before" is the program as it was: a press stamped with its
+// message's time, and the tick count as TapClock's monotonic clock. It runs on every platform,
+// since nothing of it is Windows's but the clocks it models.
+#include "MsPerDay.h"
+#include "PressClocks.h"
+#include "TTapEngine.h"
+#include "TapClock.h"
+
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr double NsPerMs = 1e6;
+constexpr double TickNs = 15.625 * NsPerMs;
+constexpr std::uint32_t Space = 0x20;
+constexpr std::uint32_t LeftButton = 0x10001;
+
+// The clocks of a PC at the true time nowNs since its start.
+struct PcClocks {
+    double nowNs = 0.0;
+    double tickPhaseNs = 0.0;   // where the clock interrupts fall
+    std::uint32_t tickBase = 0; // the tick count at the start: near 2^32 to cross its wrap
+    double wallOffsetNs = 0.0;  // the time of day at the start
+
+    std::int64_t CounterAt(double ns) const { return static_cast<std::int64_t>(ns / 100.0); }
+    // The tick count: the whole milliseconds of the last clock interrupt.
+    std::uint64_t Tick64At(double ns) const {
+        const double interrupts = std::floor((ns + tickPhaseNs) / TickNs);
+        return tickBase + static_cast<std::uint64_t>(std::floor(interrupts * 15.625));
+    }
+    std::int64_t WallNsOfDay() const {
+        return static_cast<std::int64_t>(std::fmod(nowNs + wallOffsetNs, MsPerDay * NsPerMs));
+    }
+    // Each reading of the tick count takes 10 microseconds.
+    PressClockCalls Calls() {
+        return {[this] { return CounterAt(nowNs); }, 10'000'000,
+                [this] {
+                    nowNs += 10'000.0;
+                    return static_cast<std::uint32_t>(Tick64At(nowNs));
+                },
+                [this] { return WallNsOfDay(); }};
+    }
+    // The clocks the program read before: the tick count as the monotonic clock.
+    ClockSource TickSource() {
+        return [this] {
+            return ClockReading{static_cast<std::int64_t>(Tick64At(nowNs)) * 1'000'000,
+                                WallNsOfDay()};
+        };
+    }
+};
+
+enum class Stamping { Before, After };
+
+// What held a press up: nothing, the window's thread alone, or the whole process.
+enum class Held { No, WindowThread, Process };
+
+struct Press {
+    double atNs;
+    Held held = Held::No;
+    bool touch = false;
+};
+
+constexpr double HeldNs = 200 * NsPerMs;
+constexpr double ArrivalNs = 0.05 * NsPerMs; // the stamping thread at a high priority
+constexpr double TakenNs = 1.5 * NsPerMs;    // the window's thread takes the message
+constexpr double HandledNs = 0.5 * NsPerMs;  // and handles its event
+
+// Taps presses through the stamping and the clock into an engine of the given count; returns
+// each tap's time of day in ms less its press's, and leaves the tempo in engine.
+std::vector<std::int64_t> TapThrough(PcClocks& pc, const std::vector<Press>& presses,
+                                     Stamping stamping, TTapEngine& engine) {
+    PressStamper stamper(pc.Calls());
+    const PressClockCalls calls = pc.Calls();
+    TapClock clock(stamping == Stamping::After
+                       ? ClockSource([calls] { return ReadPressClocks(calls); })
+                       : pc.TickSource());
+    // The stamping thread finds the tick count's step when it starts, a while before the taps.
+    pc.nowNs = presses.front().atNs - 900 * NsPerMs;
+    stamper.FindStep();
+    std::vector<std::int64_t> errors;
+    for (const Press& press : presses) {
+        const auto messageTime = static_cast<std::uint32_t>(pc.Tick64At(press.atNs));
+        const double freeAtNs = press.atNs + (press.held == Held::No ? 0.0 : HeldNs);
+        const double arrivalNs = (press.held == Held::Process ? freeAtNs : press.atNs) + ArrivalNs;
+        std::uint64_t stamp = messageTime;
+        if (stamping == Stamping::After && !press.touch) {
+            pc.nowNs = arrivalNs;
+            stamper.Arrived(Space, messageTime);
+        }
+        pc.nowNs = std::max(freeAtNs, arrivalNs) + TakenNs;
+        if (stamping == Stamping::After)
+            stamp = press.touch ? stamper.Pointer(pc.CounterAt(press.atNs), messageTime)
+                                : stamper.Taken(Space, messageTime);
+        pc.nowNs += HandledNs;
+        const TapClock::TapTime time = clock.TapAt(stamp);
+        if (time.startsSequence)
+            engine.Reset();
+        engine.TapAt(TimeOfDayFromMs(time.timeOfDayMs));
+        const double pressMs =
+            std::fmod(press.atNs + pc.wallOffsetNs, MsPerDay * NsPerMs) / NsPerMs;
+        errors.push_back(time.timeOfDayMs - static_cast<std::int64_t>(std::floor(pressMs)));
+    }
+    return errors;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Held)
+
+class TestPressClockModel : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void stampsAreThePresses_data();
+    void stampsAreThePresses();
+    void tempoAgainstTheExactPresses_data();
+    void tempoAgainstTheExactPresses();
+};
+
+namespace {
+
+constexpr int Sequences = 400;
+constexpr int Presses = 9;
+constexpr int Odd = 5; // the press that is held up, crosses a tick or is a touch
+
+// Presses of a person tapping at 60-200 BPM with 12 ms of jitter, from a random moment.
+std::vector<Press> HumanPresses(std::mt19937_64& random, int count) {
+    std::uniform_real_distribution<double> bpm(60.0, 200.0);
+    std::uniform_real_distribution<double> start(1e3, 1e6);
+    std::normal_distribution<double> jitter(0.0, 12.0);
+    const double beatMs = 60000.0 / bpm(random);
+    const double startMs = start(random);
+    std::vector<Press> presses;
+    for (int n = 0; n < count; ++n)
+        presses.push_back({(startMs + n * beatMs + jitter(random)) * NsPerMs});
+    return presses;
+}
+
+PcClocks RandomPc(std::mt19937_64& random, std::uint32_t tickBase) {
+    PcClocks pc;
+    pc.tickPhaseNs = std::uniform_real_distribution<double>(0.0, TickNs)(random);
+    pc.tickBase = tickBase;
+    // Half a millisecond over whole ones: the time of day's own rounding stays out of the figures.
+    pc.wallOffsetNs = (std::uniform_int_distribution<int>(0, 86'000'000)(random) + 0.5) * NsPerMs;
+    return pc;
+}
+
+} // namespace
+
+void TestPressClockModel::stampsAreThePresses_data() {
+    QTest::addColumn<Held>("held");
+    QTest::addColumn<bool>("crossesTick");
+    QTest::addColumn<bool>("touch");
+    QTest::addColumn<quint32>("tickBase");
+
+    QTest::newRow("quiet") << Held::No << false << false << 5'000'000u;
+    QTest::newRow("window's thread busy 200 ms before a press")
+        << Held::WindowThread << false << false << 5'000'000u;
+    QTest::newRow("whole process stalled 200 ms before a press")
+        << Held::Process << false << false << 5'000'000u;
+    QTest::newRow("a press 0.02 ms before the tick count steps")
+        << Held::No << true << false << 5'000'000u;
+    QTest::newRow("the tick count wraps after 49.7 days during the taps")
+        << Held::No << false << false << 4'294'966'000u;
+    QTest::newRow("a touch tap among key taps") << Held::No << false << true << 5'000'000u;
+}
+
+// Every tap's time is its press's within 1 ms where the process could run, and within one tick
+// (17 ms: 16 and the tick count's own rounding) where it could not; the taps before stood a tick
+// off when quiet.
+void TestPressClockModel::stampsAreThePresses() {
+    QFETCH(Held, held);
+    QFETCH(bool, crossesTick);
+    QFETCH(bool, touch);
+    QFETCH(quint32, tickBase);
+
+    std::mt19937_64 random(33);
+    std::int64_t worstBefore = 0;
+    std::int64_t worstAfter = 0;
+    std::int64_t worstOdd = 0;
+    for (int sequence = 0; sequence < Sequences; ++sequence) {
+        PcClocks pc = RandomPc(random, tickBase);
+        std::vector<Press> presses = HumanPresses(random, Presses);
+        presses[Odd].held = held;
+        presses[Odd].touch = touch;
+        if (crossesTick) {
+            const double interrupt = std::ceil((presses[Odd].atNs + pc.tickPhaseNs) / TickNs);
+            presses[Odd].atNs = interrupt * TickNs - pc.tickPhaseNs - 0.02 * NsPerMs;
+        }
+        TTapEngine before;
+        before.SetTapParam(8);
+        for (const std::int64_t error : TapThrough(pc, presses, Stamping::Before, before))
+            worstBefore = std::max(worstBefore, std::abs(error));
+        TTapEngine after;
+        after.SetTapParam(8);
+        const std::vector<std::int64_t> errors = TapThrough(pc, presses, Stamping::After, after);
+        for (int n = 0; n < Presses; ++n) {
+            const std::int64_t error = std::abs(errors[n]);
+            (n == Odd ? worstOdd : worstAfter) = std::max(n == Odd ? worstOdd : worstAfter, error);
+        }
+        // Every press was stamped: one sequence of eight measured intervals.
+        QCOMPARE(after.Countdown(), 0);
+    }
+    qInfo("%s: worst tap time off its press: before %lld ms, after %lld ms (the odd press %lld ms)",
+          QTest::currentDataTag(), static_cast<long long>(worstBefore),
+          static_cast<long long>(worstAfter), static_cast<long long>(worstOdd));
+    QVERIFY2(worstAfter <= 1, "a press stamped more than 1 ms off");
+    QVERIFY2(worstOdd <= (held == Held::Process ? PressStamper::SpanMs : 1),
+             "the odd press stamped too far off");
+    // The model has a real PC's tick: stamped with the message's time, quiet taps miss by more.
+    QVERIFY2(worstBefore > 1, "the message times alone were exact: no tick in the model");
+}
+
+namespace {
+
+struct Spread {
+    double median;
+    double p95;
+    double worst;
+};
+
+Spread SpreadOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const auto at = [&values](double share) {
+        return values[static_cast<std::size_t>(share * (values.size() - 1))];
+    };
+    return {at(0.5), at(0.95), values.back()};
+}
+
+// The tempo of the presses themselves, averaged as the program averages the intervals.
+double ExactTempo(const std::vector<Press>& presses) {
+    double sum = 0.0;
+    for (std::size_t n = 1; n < presses.size(); ++n)
+        sum += 60000.0 * NsPerMs / (presses[n].atNs - presses[n - 1].atNs);
+    return sum / static_cast<double>(presses.size() - 1);
+}
+
+// How far a tempo can lie off when each interval is off by less than a millisecond.
+double OneMsBound(const std::vector<Press>& presses) {
+    double sum = 0.0;
+    for (std::size_t n = 1; n < presses.size(); ++n) {
+        const double ms = (presses[n].atNs - presses[n - 1].atNs) / NsPerMs;
+        sum += 60000.0 / (ms - 1.0) - 60000.0 / ms;
+    }
+    return sum / static_cast<double>(presses.size() - 1);
+}
+
+} // namespace
+
+void TestPressClockModel::tempoAgainstTheExactPresses_data() {
+    QTest::addColumn<int>("count");
+
+    QTest::newRow("count 2") << 2;
+    QTest::newRow("count 6") << 6;
+    QTest::newRow("count 16") << 16;
+}
+
+// People tapping at 60-200 BPM on a quiet PC: the tempo shown after count + 1 taps against the
+// tempo of the presses themselves, in BPM.
+void TestPressClockModel::tempoAgainstTheExactPresses() {
+    QFETCH(int, count);
+
+    constexpr int People = 20000;
+    std::mt19937_64 random(36 + count);
+    std::vector<double> before;
+    std::vector<double> after;
+    int beyondOneMsBefore = 0;
+    for (int person = 0; person < People; ++person) {
+        PcClocks pc = RandomPc(random, 5'000'000u);
+        const std::vector<Press> presses = HumanPresses(random, count + 1);
+        const double exact = ExactTempo(presses);
+        const double bound = OneMsBound(presses) + 1e-9;
+        for (const Stamping stamping : {Stamping::Before, Stamping::After}) {
+            TTapEngine engine;
+            engine.SetTapParam(count);
+            TapThrough(pc, presses, stamping, engine);
+            const double off = std::fabs(engine.Tempo() - exact);
+            if (stamping == Stamping::Before) {
+                before.push_back(off);
+                beyondOneMsBefore += off > bound;
+            } else {
+                after.push_back(off);
+                QVERIFY2(off <= bound, qPrintable(QStringLiteral("%1 BPM off, more than 1 ms in an "
+                                                                 "interval gives")
+                                                      .arg(off)));
+            }
+        }
+    }
+    const Spread was = SpreadOf(before);
+    const Spread is = SpreadOf(after);
+    qInfo("count %d, BPM off the presses' tempo (median / 95th percentile / worst): before %.2f / "
+          "%.2f / %.2f, after %.2f / %.2f / %.2f",
+          count, was.median, was.p95, was.worst, is.median, is.p95, is.worst);
+    QVERIFY(beyondOneMsBefore > 0);
+}
+
+QTEST_GUILESS_MAIN(TestPressClockModel)
+#include "tst_PressClockModel.moc"
