@@ -35,26 +35,32 @@ std::int64_t TapClock::NowMs() {
     return ToTimeOfDay(Sample());
 }
 
-bool TapClock::Trusted(std::uint64_t timestamp, std::int64_t nowMs, std::uint32_t& age) const {
+TapClock::Timing TapClock::TimingOf(std::uint64_t timestamp, std::int64_t nowMs,
+                                    std::uint32_t& age) const {
     // Unsigned 32-bit arithmetic gives the age across the stamp's wrap-around.
     age = static_cast<std::uint32_t>(nowMs) - static_cast<std::uint32_t>(timestamp);
-    return timestamp != 0 && age <= MaxEventAgeMs;
+    if (timestamp == 0)
+        return Timing::Now;
+    if (age <= MaxEventAgeMs)
+        return Timing::Stamped;
+    return age <= StaleEventAgeMs ? Timing::Stale : Timing::Now;
 }
 
 std::int64_t TapClock::EventTimeMs(std::uint64_t timestamp) {
     const std::int64_t nowMs = Sample();
     std::uint32_t age = 0;
-    return ToTimeOfDay(Trusted(timestamp, nowMs, age) ? nowMs - age : nowMs);
+    const bool stamped = TimingOf(timestamp, nowMs, age) == Timing::Stamped;
+    return ToTimeOfDay(stamped ? nowMs - age : nowMs);
 }
 
 TapClock::TapTime TapClock::TapAt(std::uint64_t timestamp) {
     const std::int64_t nowMs = Sample();
     std::uint32_t age = 0;
-    const bool stamped = Trusted(timestamp, nowMs, age);
-    const std::int64_t tapMs = stamped ? nowMs - age : nowMs;
-    const Timing timing = stamped ? Timing::Stamped : Timing::Now;
+    const Timing timing = TimingOf(timestamp, nowMs, age);
+    const std::int64_t tapMs = timing == Timing::Stamped ? nowMs - age : nowMs;
     const bool startsSequence =
-        lastTiming_ != Timing::None && (timing != lastTiming_ || tapMs < lastTapMs_);
+        lastTiming_ != Timing::None &&
+        (timing != lastTiming_ || timing == Timing::Stale || tapMs < lastTapMs_);
     lastTiming_ = timing;
     lastTapMs_ = tapMs;
     return {ToTimeOfDay(tapMs), startsSequence};

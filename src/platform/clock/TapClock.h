@@ -59,14 +59,20 @@ public:
     // The time of a tap pressed at timestamp, as EventTimeMs gives it. A press the clock is read
     // for was timed when it was handled, not when it was made, so it never measures an interval
     // with a stamped press: where a sequence passes from stamped taps to ones timed now, or back,
-    // or a stamp lies before the sequence's previous tap, the tap starts the sequence anew. A
-    // sequence timed now throughout (synthetic input) keeps going as before.
+    // or a stamp lies before the sequence's previous tap, the tap starts the sequence anew; so
+    // does every press whose stamp is too old (the program was frozen longer than
+    // MaxEventAgeMs), since even its neighbour, as late as itself, says nothing of its moment.
+    // The sequence starts anew rather than clamping the tap's time: any time given to such a
+    // press would be a guess, and a guess makes an interval the presses did not. A sequence
+    // timed now throughout (synthetic input, a platform without stamps) keeps going as before.
     TapTime TapAt(std::uint64_t timestamp);
 
 private:
-    enum class Timing { None, Stamped, Now };
-    // Whether timestamp is a recent monotonic time; its age in ms when it is.
-    bool Trusted(std::uint64_t timestamp, std::int64_t nowMs, std::uint32_t& age) const;
+    // A stamp this old was a real one, held up (a frozen program); older ones are synthetic.
+    static constexpr std::uint32_t StaleEventAgeMs = 600000;
+    enum class Timing { None, Stamped, Stale, Now };
+    // How a press stamped timestamp is timed; age: how long ago the stamp lies, in ms.
+    Timing TimingOf(std::uint64_t timestamp, std::int64_t nowMs, std::uint32_t& age) const;
 
     // Reads both clocks, takes the offset at a sequence's start or a step; returns monotonic ms.
     std::int64_t Sample();

@@ -40,11 +40,11 @@ struct PcClocks {
     std::int64_t WallNsOfDay() const {
         return static_cast<std::int64_t>(std::fmod(nowNs + wallOffsetNs, MsPerDay * NsPerMs));
     }
-    // Each reading of the tick count takes 10 microseconds.
+    // Each reading of the tick count takes 50 microseconds: the step is found to that.
     PressClockCalls Calls() {
         return {[this] { return CounterAt(nowNs); }, 10'000'000,
                 [this] {
-                    nowNs += 10'000.0;
+                    nowNs += 50'000.0;
                     return static_cast<std::uint32_t>(Tick64At(nowNs));
                 },
                 [this] { return WallNsOfDay(); }};

@@ -1,5 +1,6 @@
 #include "FakeClocks.h"
 #include "MsPerDay.h"
+#include "TTapEngine.h"
 #include "TapClock.h"
 
 #include <QTest>
@@ -29,6 +30,8 @@ private Q_SLOTS:
     void timeOfDayWrapsAtMidnight();
     void intervalsFollowTheStampsWhileTheClocksPart_data();
     void intervalsFollowTheStampsWhileTheClocksPart();
+    void pressesTimedWhenHandledMeasureNoInterval_data();
+    void pressesTimedWhenHandledMeasureNoInterval();
     void systemClocksGiveATimeOfDay();
 };
 
@@ -124,8 +127,9 @@ void TestTapClock::timeOfDayWrapsAtMidnight() {
 // A long evening of tapping: taps 500 ms apart, each handled 3 ms after its press, while the
 // time of day parts from the monotonic clock at ppm millionths (a free-running counter beside a
 // steered system time) and may be stepped by stepMs just before tap stepAt. The sequence is
-// started afresh (reset) before tap resetAt. Every interval must be the stamps' 500 ms, except
-// the one a real step falls into inside a sequence, which takes the step.
+// started afresh (reset) before tap resetAt. Every interval must be the stamps' 500 ms exactly,
+// except the one a real step falls into inside a sequence, which takes the step; the tap that
+// starts a new sequence takes the wall clock's time of day afresh.
 void TestTapClock::intervalsFollowTheStampsWhileTheClocksPart_data() {
     QTest::addColumn<double>("ppm");
     QTest::addColumn<double>("startWallMs");
@@ -133,22 +137,31 @@ void TestTapClock::intervalsFollowTheStampsWhileTheClocksPart_data() {
     QTest::addColumn<double>("stepMs");
     QTest::addColumn<int>("resetAt");    // -1: one sequence
     QTest::addColumn<bool>("stepShows"); // whether the interval at stepAt takes the step
+    QTest::addColumn<double>("startMonotonicMs");
 
     constexpr int None = -1;
+    constexpr double Fraction = 9'000'000.3; // ms and fractions of the clocks do not line up
+    constexpr double Whole = 9'000'000.0;    // every reading whole ns: the step's size exact
     QTest::newRow("wall clock gains 100 ppm over 30 minutes")
-        << 100.0 << 20.0 * MsPerHour << None << 0.0 << None << false;
+        << 100.0 << 20.0 * MsPerHour << None << 0.0 << None << false << Fraction;
     QTest::newRow("wall clock loses 100 ppm over 30 minutes")
-        << -100.0 << 20.0 * MsPerHour << None << 0.0 << None << false;
+        << -100.0 << 20.0 * MsPerHour << None << 0.0 << None << false << Fraction;
     QTest::newRow("gaining 100 ppm across midnight")
-        << 100.0 << double(MsPerDay) - 15 * 60000.0 << None << 0.0 << None << false;
+        << 100.0 << double(MsPerDay) - 15 * 60000.0 << None << 0.0 << None << false << Fraction;
     QTest::newRow("step of 3 s inside a sequence")
-        << 0.0 << 20.0 * MsPerHour << 1800 << 3000.0 << None << true;
+        << 0.0 << 20.0 * MsPerHour << 1800 << 3000.0 << None << true << Fraction;
     QTest::newRow("step back by 4 s inside a sequence, drifting")
-        << 100.0 << 20.0 * MsPerHour << 2500 << -4000.0 << None << true;
+        << 100.0 << 20.0 * MsPerHour << 2500 << -4000.0 << None << true << Fraction;
     QTest::newRow("step of 3 s between two sequences")
-        << 100.0 << 20.0 * MsPerHour << 1800 << 3000.0 << 1800 << false;
+        << 100.0 << 20.0 * MsPerHour << 1800 << 3000.0 << 1800 << false << Fraction;
     QTest::newRow("drift of 0.9 s inside a sequence is no step")
-        << 0.0 << 20.0 * MsPerHour << 1800 << 900.0 << None << false;
+        << 0.0 << 20.0 * MsPerHour << 1800 << 900.0 << None << false << Fraction;
+    QTest::newRow("step of exactly 1 s inside a sequence is a step")
+        << 0.0 << 20.0 * MsPerHour << 1800 << 1000.0 << None << true << Whole;
+    QTest::newRow("step of 990 ms inside a sequence is none")
+        << 0.0 << 20.0 * MsPerHour << 1800 << 990.0 << None << false << Whole;
+    QTest::newRow("drift of 0.9 s, then a new sequence takes the wall clock afresh")
+        << 500.0 << 20.0 * MsPerHour << None << 0.0 << 3000 << false << Fraction;
 }
 
 void TestTapClock::intervalsFollowTheStampsWhileTheClocksPart() {
@@ -158,11 +171,11 @@ void TestTapClock::intervalsFollowTheStampsWhileTheClocksPart() {
     QFETCH(double, stepMs);
     QFETCH(int, resetAt);
     QFETCH(bool, stepShows);
+    QFETCH(double, startMonotonicMs);
 
     constexpr int Taps = 3601; // 30 minutes at 500 ms
     constexpr double IntervalMs = 500.0;
     constexpr double HandledAfterMs = 3.0;
-    const double startMonotonicMs = 9'000'000.3;
     FakeClocks clocks{startMonotonicMs, startWallMs};
     TapClock clock(clocks.Source());
     std::int64_t previous = 0;
@@ -184,11 +197,22 @@ void TestTapClock::intervalsFollowTheStampsWhileTheClocksPart() {
             const bool atStep = tap == stepAt && stepShows;
             const std::int64_t expected =
                 (std::llround(IntervalMs + (atStep ? stepMs : 0.0)) + MsPerDay) % MsPerDay;
-            // A step takes the drift since the sequence's start along with it.
-            const double tolerance = atStep ? 1.0 + std::fabs(ppm) * 1e-6 * tap * IntervalMs : 1.0;
+            // A step takes the drift since the sequence's start along with it; every other
+            // interval is the stamps' own, exactly.
+            const double tolerance = atStep ? 1.0 + std::fabs(ppm) * 1e-6 * tap * IntervalMs : 0.0;
             if (std::abs(interval - expected) > tolerance && misses++ < 5)
                 qWarning("tap %d: interval %lld ms, expected %lld", tap,
                          static_cast<long long>(interval), static_cast<long long>(expected));
+        }
+        if (tap == resetAt) {
+            // The press's time of day, as the wall clock gave it then.
+            const double wallAtPress =
+                std::fmod(clocks.wallMsOfDay - HandledAfterMs * (1 + ppm * 1e-6), double(MsPerDay));
+            QVERIFY2(std::abs(double(now) - wallAtPress) <= 1.0,
+                     qPrintable(QStringLiteral("the new sequence starts at %1 ms, the wall clock "
+                                               "said %2 ms")
+                                    .arg(now)
+                                    .arg(wallAtPress, 0, 'f', 1)));
         }
         previous = now;
     }
@@ -198,6 +222,62 @@ void TestTapClock::intervalsFollowTheStampsWhileTheClocksPart() {
     const double apart = std::fabs(
         std::fmod(double(previous) - wallNow + 1.5 * MsPerDay, double(MsPerDay)) - 0.5 * MsPerDay);
     QVERIFY2(apart <= 1000.0, qPrintable(QStringLiteral("%1 ms from the wall clock").arg(apart)));
+}
+
+// Taps every 500 ms, each stamped and handled 2 ms after its press, except where the program was
+// frozen from frozenFromMs for frozenMs (the presses then are handled together as it wakes) and
+// the press unstampedAt, which comes without a stamp (a synthetic press, one that Windows's own
+// modal loop took). The window's two steps for a tap, as TForm1::Tap takes them, with an engine
+// of count 4: whatever came late, the engine never measures an interval the presses did not
+// make, so it never shows any tempo but theirs, 120.
+void TestTapClock::pressesTimedWhenHandledMeasureNoInterval_data() {
+    QTest::addColumn<int>("unstampedAt"); // -1: every press stamped
+    QTest::addColumn<double>("frozenFromMs");
+    QTest::addColumn<double>("frozenMs");
+    QTest::addColumn<int>("intervals"); // how many the engine measures of the 39
+
+    constexpr int None = -1;
+    QTest::newRow("every press stamped, quiet") << None << 0.0 << 0.0 << 39;
+    QTest::newRow("frozen 3 s, every press stamped") << None << 5000.0 << 3000.0 << 39;
+    QTest::newRow("a press without a stamp, quiet") << 12 << 0.0 << 0.0 << 37;
+    QTest::newRow("a press without a stamp, handled 300 ms late") << 12 << 5900.0 << 300.0 << 37;
+    // The first two presses of the freeze are older than 10 s when handled, the rest are not:
+    // three taps start anew.
+    QTest::newRow("frozen 10.5 s while the user taps") << None << 2000.0 << 10500.0 << 36;
+}
+
+void TestTapClock::pressesTimedWhenHandledMeasureNoInterval() {
+    QFETCH(int, unstampedAt);
+    QFETCH(double, frozenFromMs);
+    QFETCH(double, frozenMs);
+    QFETCH(int, intervals);
+
+    constexpr double StartMs = 40'000'000.0;
+    FakeClocks clocks{StartMs, 9 * MsPerHour};
+    TapClock clock(clocks.Source());
+    TTapEngine engine;
+    engine.SetTapParam(4);
+    engine.SetTempo(99.0);
+    int measured = 0;
+    for (int tap = 0; tap < 40; ++tap) {
+        const double pressMs = tap * 500.0;
+        const bool frozen = pressMs >= frozenFromMs && pressMs < frozenFromMs + frozenMs;
+        clocks.Advance(std::max(frozen ? frozenFromMs + frozenMs : pressMs, pressMs) + 2.0 -
+                       (clocks.monotonicMs - StartMs));
+        const std::uint64_t stamp = tap == unstampedAt ? 0 : std::uint64_t(StartMs + pressMs);
+        const TapClock::TapTime time = clock.TapAt(stamp);
+        if (time.startsSequence)
+            engine.Reset();
+        const int countdown = engine.Countdown();
+        engine.TapAt(TimeOfDayFromMs(time.timeOfDayMs));
+        measured += engine.Countdown() < countdown || (countdown == 0 && engine.Tempo() != 99.0);
+        QVERIFY2(engine.Tempo() == 99.0 || engine.TempoText() == "120.00",
+                 qPrintable(QStringLiteral("tap %1 shows %2")
+                                .arg(tap)
+                                .arg(QString::fromStdString(engine.TempoText()))));
+    }
+    QCOMPARE(engine.TempoText(), std::string("120.00"));
+    QCOMPARE(measured, intervals);
 }
 
 void TestTapClock::systemClocksGiveATimeOfDay() {
