@@ -78,24 +78,38 @@ std::uint64_t PressStamper::StampOf(const Arrival& arrival) const {
     // The press came before the tick count left its message time: an arrival after that was
     // held up with the whole process, and that moment is the stamp.
     const std::int64_t latestNs =
-        MappedNs(arrival.messageTime, arrival.tickCount, arrival.counterNs) + SpanMs * NsPerMs;
+        MappedNs(arrival.messageTime, arrival.tickCount, arrival.counterNs) + spanMs_ * NsPerMs;
     return static_cast<std::uint64_t>(FloorMs(std::min(arrival.counterNs, latestNs)));
 }
 
+void PressStamper::KeepStep(std::uint32_t tickCount, std::int64_t counterNs) {
+    edgeOffsetNs_ = Wrapped(counterNs - std::int64_t{tickCount} * NsPerMs);
+    edgeKnown_ = true;
+    edgeSeenNs_ = counterNs;
+}
+
 void PressStamper::FindStep(const std::function<bool()>& interrupted) {
-    constexpr std::int64_t GiveUpNs = 50 * NsPerMs;
-    // The window's thread is not held up by the watch: the lock is taken for the result only.
-    const std::uint32_t start = calls_.tickCount();
+    constexpr std::int64_t GiveUpNs = 60 * NsPerMs;
+    // The window's thread is not held up by the watch: the lock is taken for the results only.
+    std::uint32_t last = calls_.tickCount();
     const std::int64_t startNs = CounterNs(calls_.counter());
+    int steps = 0;
+    std::int64_t longest = 0;
     for (;;) {
         const std::uint32_t tickCount = calls_.tickCount();
         const std::int64_t counterNs = CounterNs(calls_.counter());
-        if (tickCount != start) {
+        if (tickCount != last) {
             const std::lock_guard<std::mutex> lock(mutex_);
-            edgeOffsetNs_ = Wrapped(counterNs - std::int64_t{tickCount} * NsPerMs);
-            edgeKnown_ = true;
-            edgeSeenNs_ = counterNs;
-            return;
+            KeepStep(tickCount, counterNs);
+            // The first step seen may end a part of a tick; the next two are whole. A tick of
+            // 15.625 ms steps the whole milliseconds by 15 or 16, never by 15 twice running.
+            if (++steps > 1)
+                longest = std::max<std::int64_t>(longest, tickCount - last);
+            if (steps == 3) {
+                spanMs_ = std::min(longest, MaxSpanMs);
+                return;
+            }
+            last = tickCount;
         }
         if (counterNs - startNs > GiveUpNs || (interrupted && interrupted()))
             return;
@@ -125,8 +139,8 @@ std::uint64_t PressStamper::Taken(std::uint32_t input, std::uint32_t messageTime
     if (found == arrivals_.end())
         found = std::find_if(arrivals_.begin(), arrivals_.end(), [&](const Arrival& arrival) {
             const auto apart = static_cast<std::int32_t>(arrival.messageTime - messageTime);
-            return arrival.input == input && apart >= -std::int32_t{SpanMs} &&
-                   apart <= std::int32_t{SpanMs};
+            return arrival.input == input && apart >= -std::int32_t{MaxSpanMs} &&
+                   apart <= std::int32_t{MaxSpanMs};
         });
     if (found == arrivals_.end())
         return static_cast<std::uint64_t>(FloorMs(MappedNs(messageTime, tickCount, counterNs)));

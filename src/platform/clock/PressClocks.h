@@ -24,19 +24,21 @@ ClockReading ReadPressClocks(const PressClockCalls& calls);
 // it; when the window's thread later takes the key or button message the press became, Taken
 // gives that message its stamp: the counter's reading at the arrival of the same input with the
 // same message time. A message time says the press came while the tick count read that time:
-// after the tick count stepped to it and before its next step, one tick later. Where the whole
-// process was stalled the arrival came after that, and the next step's moment is the stamp
-// (within a tick of the press, as the message time alone is). A message with no arrival of its
-// own gets its step's moment. The counter's reading at a step of the tick count is found by
-// watching the tick count step (FindStep, on the stamping thread now and then), and kept up by
-// every reading of the two taken together: the one that lay closest after a step (the smallest
+// after the tick count stepped to it and before its next step, a tick later. An arrival after
+// that was held up (the whole process stalled; under Wine, whose window thread reads the input
+// from the X server, also a busy window thread), and the next step's moment is the stamp: within
+// a tick of the press, as the message time alone is. A message with no arrival of its own gets
+// its step's moment. Where the tick is 1 ms (Wine) the message time is thus the stamp, to a
+// millisecond. The counter's reading at the tick count's steps, and the tick, are found by
+// watching the tick count step (FindStep, on the stamping thread now and then); every reading
+// of the two taken together keeps that up: the one that lay closest after a step (the smallest
 // difference of the two) counts, let go by 100 ppm so that it follows the two clocks' drift.
 // Stamps are the counter's whole milliseconds, the timestamps TapClock takes.
 class PressStamper {
 public:
-    // How long the tick count may read one time: the coarsest tick Windows keeps it in
-    // (10-16 ms), and the tick count's own rounding to whole milliseconds.
-    static constexpr std::int64_t SpanMs = 17;
+    // How long the tick count may read one time until its tick is found: the coarsest tick
+    // Windows keeps it in (10-16 ms), and the tick count's own rounding to whole milliseconds.
+    static constexpr std::int64_t MaxSpanMs = 17;
     // Arrivals kept for messages still to come: a burst held up by a busy window thread.
     static constexpr std::size_t Capacity = 64;
 
@@ -48,9 +50,9 @@ public:
     // On the window's thread: the stamp of the key or button message of input taken now.
     std::uint64_t Taken(std::uint32_t input, std::uint32_t messageTime);
 
-    // Reads both clocks until the tick count steps (a tick at most; gives up after 50 ms, or as
-    // soon as interrupted says input is waiting), which puts the counter's reading at its steps
-    // to within a few microseconds.
+    // Reads both clocks until the tick count steps three times (three ticks at most; gives up
+    // after 60 ms, or as soon as interrupted says input is waiting), which puts the counter's
+    // reading at its steps to within a few microseconds and gives the tick.
     void FindStep(const std::function<bool()>& interrupted = {});
 
     // On the window's thread: the stamp of a touch or pen press whose pointer information gave
@@ -65,6 +67,7 @@ private:
         std::uint32_t tickCount;
     };
     std::uint64_t StampOf(const Arrival& arrival) const;
+    void KeepStep(std::uint32_t tickCount, std::int64_t counterNs);
     std::int64_t CounterNs(std::int64_t counter) const;
     // Reads the counter and the tick count together and learns the step from them; returns the
     // counter's reading in ns.
@@ -78,6 +81,7 @@ private:
     std::mutex mutex_;
     std::deque<Arrival> arrivals_;
     bool edgeKnown_ = false;
-    std::int64_t edgeOffsetNs_ = 0; // counter ns - tick count ns at a step of the tick count
-    std::int64_t edgeSeenNs_ = 0;   // the counter when the offset was last lowered or let go
+    std::int64_t edgeOffsetNs_ = 0;   // counter ns - tick count ns at a step of the tick count
+    std::int64_t edgeSeenNs_ = 0;     // the counter when the offset was last lowered or let go
+    std::int64_t spanMs_ = MaxSpanMs; // the tick, once found
 };

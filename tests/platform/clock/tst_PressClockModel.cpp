@@ -20,7 +20,7 @@
 namespace {
 
 constexpr double NsPerMs = 1e6;
-constexpr double TickNs = 15.625 * NsPerMs;
+constexpr double RealTickNs = 15.625 * NsPerMs;
 constexpr std::uint32_t Space = 0x20;
 constexpr std::uint32_t LeftButton = 0x10001;
 
@@ -30,12 +30,13 @@ struct PcClocks {
     double tickPhaseNs = 0.0;   // where the clock interrupts fall
     std::uint32_t tickBase = 0; // the tick count at the start: near 2^32 to cross its wrap
     double wallOffsetNs = 0.0;  // the time of day at the start
+    double tickNs = RealTickNs; // the clock interrupts' period
 
     std::int64_t CounterAt(double ns) const { return static_cast<std::int64_t>(ns / 100.0); }
     // The tick count: the whole milliseconds of the last clock interrupt.
     std::uint64_t Tick64At(double ns) const {
-        const double interrupts = std::floor((ns + tickPhaseNs) / TickNs);
-        return tickBase + static_cast<std::uint64_t>(std::floor(interrupts * 15.625));
+        const double interrupts = std::floor((ns + tickPhaseNs) / tickNs);
+        return tickBase + static_cast<std::uint64_t>(std::floor(interrupts * tickNs / NsPerMs));
     }
     std::int64_t WallNsOfDay() const {
         return static_cast<std::int64_t>(std::fmod(nowNs + wallOffsetNs, MsPerDay * NsPerMs));
@@ -77,7 +78,8 @@ constexpr double HandledNs = 0.5 * NsPerMs;  // and handles its event
 // Taps presses through the stamping and the clock into an engine of the given count; returns
 // each tap's time of day in ms less its press's, and leaves the tempo in engine.
 std::vector<std::int64_t> TapThrough(PcClocks& pc, const std::vector<Press>& presses,
-                                     Stamping stamping, TTapEngine& engine) {
+                                     Stamping stamping, TTapEngine& engine,
+                                     double lateArrivalNs = 0.0) {
     PressStamper stamper(pc.Calls());
     const PressClockCalls calls = pc.Calls();
     TapClock clock(stamping == Stamping::After
@@ -90,7 +92,8 @@ std::vector<std::int64_t> TapThrough(PcClocks& pc, const std::vector<Press>& pre
     for (const Press& press : presses) {
         const auto messageTime = static_cast<std::uint32_t>(pc.Tick64At(press.atNs));
         const double freeAtNs = press.atNs + (press.held == Held::No ? 0.0 : HeldNs);
-        const double arrivalNs = (press.held == Held::Process ? freeAtNs : press.atNs) + ArrivalNs;
+        const double arrivalNs =
+            (press.held == Held::Process ? freeAtNs : press.atNs) + ArrivalNs + lateArrivalNs;
         std::uint64_t stamp = messageTime;
         if (stamping == Stamping::After && !press.touch) {
             pc.nowNs = arrivalNs;
@@ -145,9 +148,10 @@ std::vector<Press> HumanPresses(std::mt19937_64& random, int count) {
     return presses;
 }
 
-PcClocks RandomPc(std::mt19937_64& random, std::uint32_t tickBase) {
+PcClocks RandomPc(std::mt19937_64& random, std::uint32_t tickBase, double tickMs = 15.625) {
     PcClocks pc;
-    pc.tickPhaseNs = std::uniform_real_distribution<double>(0.0, TickNs)(random);
+    pc.tickNs = tickMs * NsPerMs;
+    pc.tickPhaseNs = std::uniform_real_distribution<double>(0.0, pc.tickNs)(random);
     pc.tickBase = tickBase;
     // Half a millisecond over whole ones: the time of day's own rounding stays out of the figures.
     pc.wallOffsetNs = (std::uniform_int_distribution<int>(0, 86'000'000)(random) + 0.5) * NsPerMs;
@@ -161,17 +165,26 @@ void TestPressClockModel::stampsAreThePresses_data() {
     QTest::addColumn<bool>("crossesTick");
     QTest::addColumn<bool>("touch");
     QTest::addColumn<quint32>("tickBase");
+    QTest::addColumn<double>("tickMs");
+    QTest::addColumn<double>("lateArrivalMs"); // every raw input this late
 
-    QTest::newRow("quiet") << Held::No << false << false << 5'000'000u;
+    QTest::newRow("quiet") << Held::No << false << false << 5'000'000u << 15.625 << 0.0;
     QTest::newRow("window's thread busy 200 ms before a press")
-        << Held::WindowThread << false << false << 5'000'000u;
+        << Held::WindowThread << false << false << 5'000'000u << 15.625 << 0.0;
     QTest::newRow("whole process stalled 200 ms before a press")
-        << Held::Process << false << false << 5'000'000u;
+        << Held::Process << false << false << 5'000'000u << 15.625 << 0.0;
     QTest::newRow("a press 0.02 ms before the tick count steps")
-        << Held::No << true << false << 5'000'000u;
+        << Held::No << true << false << 5'000'000u << 15.625 << 0.0;
     QTest::newRow("the tick count wraps after 49.7 days during the taps")
-        << Held::No << false << false << 4'294'966'000u;
-    QTest::newRow("a touch tap among key taps") << Held::No << false << true << 5'000'000u;
+        << Held::No << false << false << 4'294'966'000u << 15.625 << 0.0;
+    QTest::newRow("a touch tap among key taps")
+        << Held::No << false << true << 5'000'000u << 15.625 << 0.0;
+    // Wine's: its window's thread reads the input from the X server, so the raw input comes no
+    // sooner than the message; its tick count steps by 1 ms.
+    QTest::newRow("a tick of 1 ms, raw input 12 ms late")
+        << Held::No << false << false << 5'000'000u << 1.0 << 12.0;
+    QTest::newRow("a tick of 1 ms, raw input 12 ms late, the window's thread busy")
+        << Held::WindowThread << false << false << 5'000'000u << 1.0 << 12.0;
 }
 
 // Every tap's time is its press's within 1 ms where the process could run, and within one tick
@@ -182,19 +195,21 @@ void TestPressClockModel::stampsAreThePresses() {
     QFETCH(bool, crossesTick);
     QFETCH(bool, touch);
     QFETCH(quint32, tickBase);
+    QFETCH(double, tickMs);
+    QFETCH(double, lateArrivalMs);
 
     std::mt19937_64 random(33);
     std::int64_t worstBefore = 0;
     std::int64_t worstAfter = 0;
     std::int64_t worstOdd = 0;
     for (int sequence = 0; sequence < Sequences; ++sequence) {
-        PcClocks pc = RandomPc(random, tickBase);
+        PcClocks pc = RandomPc(random, tickBase, tickMs);
         std::vector<Press> presses = HumanPresses(random, Presses);
         presses[Odd].held = held;
         presses[Odd].touch = touch;
         if (crossesTick) {
-            const double interrupt = std::ceil((presses[Odd].atNs + pc.tickPhaseNs) / TickNs);
-            presses[Odd].atNs = interrupt * TickNs - pc.tickPhaseNs - 0.02 * NsPerMs;
+            const double interrupt = std::ceil((presses[Odd].atNs + pc.tickPhaseNs) / pc.tickNs);
+            presses[Odd].atNs = interrupt * pc.tickNs - pc.tickPhaseNs - 0.02 * NsPerMs;
         }
         TTapEngine before;
         before.SetTapParam(8);
@@ -202,7 +217,8 @@ void TestPressClockModel::stampsAreThePresses() {
             worstBefore = std::max(worstBefore, std::abs(error));
         TTapEngine after;
         after.SetTapParam(8);
-        const std::vector<std::int64_t> errors = TapThrough(pc, presses, Stamping::After, after);
+        const std::vector<std::int64_t> errors =
+            TapThrough(pc, presses, Stamping::After, after, lateArrivalMs * NsPerMs);
         for (int n = 0; n < Presses; ++n) {
             const std::int64_t error = std::abs(errors[n]);
             (n == Odd ? worstOdd : worstAfter) = std::max(n == Odd ? worstOdd : worstAfter, error);
@@ -214,10 +230,11 @@ void TestPressClockModel::stampsAreThePresses() {
           QTest::currentDataTag(), static_cast<long long>(worstBefore),
           static_cast<long long>(worstAfter), static_cast<long long>(worstOdd));
     QVERIFY2(worstAfter <= 1, "a press stamped more than 1 ms off");
-    QVERIFY2(worstOdd <= (held == Held::Process ? PressStamper::SpanMs : 1),
+    QVERIFY2(worstOdd <= (held == Held::Process ? PressStamper::MaxSpanMs : 1),
              "the odd press stamped too far off");
-    // The model has a real PC's tick: stamped with the message's time, quiet taps miss by more.
-    QVERIFY2(worstBefore > 1, "the message times alone were exact: no tick in the model");
+    // With a real PC's tick, stamped with the message's time, quiet taps missed by more.
+    if (tickMs > 1.0)
+        QVERIFY2(worstBefore > 1, "the message times alone were exact: no tick in the model");
 }
 
 namespace {
