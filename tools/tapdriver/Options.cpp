@@ -19,11 +19,16 @@ void usage() {
     std::fputs(
         "usage: tapdriver [--interval MS | --intervals MS,MS,...] [--taps N] [--hold MS]\n"
         "                 [--start-delay MS] [--freeze-pid PID]... [--freeze-before K]\n"
-        "                 [--freeze-ms MS] [--click X,Y] [--click-delay MS] [--echo-fd FD]\n"
+        "                 [--freeze-ms MS] [--hold-thread TID]... [--watch ID]... [--button N]\n"
+        "                 [--click X,Y] [--click-delay MS] [--echo-fd FD]\n"
         "       tapdriver KEY@MS...\n"
         "With options (or none), presses Space N times, MS apart (a list of intervals is\n"
         "cycled), on $DISPLAY. --freeze-before K stops the given processes just before press K\n"
-        "(1-based) and continues them --freeze-ms later. --click clicks button 1 at root\n"
+        "(1-based) and continues them --freeze-ms later; --hold-thread holds one thread of a\n"
+        "process the same way (ptrace), while its other threads run. With --watch each press's\n"
+        "line ends with the state letters (/proc: T stopped, t held) of the processes or\n"
+        "threads watched, read just after the press. --button presses mouse button N\n"
+        "instead of Space, where the pointer is. --click clicks button 1 at root\n"
         "position X,Y after the last release. --echo-fd writes a newline to FD at each press,\n"
         "to drive a terminal program in step.\n"
         "With KEY@MS arguments (the first argument not an option; the two forms do not mix),\n"
@@ -105,6 +110,7 @@ Options parseFlags(int argc, char* argv[]) {
     std::vector<long> intervalsMs{500}; // cycled: interval k runs from press k to press k + 1
     int taps = 17;
     long holdMs = 30;
+    long button = 0; // 0: Space
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -132,6 +138,12 @@ Options parseFlags(int argc, char* argv[]) {
             options.freeze.beforePress = static_cast<int>(parseLong(value));
         } else if (arg == "--freeze-ms") {
             options.freeze.ms = parseLong(value);
+        } else if (arg == "--hold-thread") {
+            options.freeze.threads.push_back(static_cast<pid_t>(parseLong(value)));
+        } else if (arg == "--watch") {
+            options.watched.push_back(static_cast<pid_t>(parseLong(value)));
+        } else if (arg == "--button") {
+            button = parseLong(value);
         } else if (arg == "--click") {
             if (std::sscanf(value.c_str(), "%d,%d", &options.clickX, &options.clickY) != 2) {
                 usage();
@@ -152,8 +164,13 @@ Options parseFlags(int argc, char* argv[]) {
         std::fputs("tapdriver: need intervals >= 2, --taps >= 1, --hold >= 1\n", stderr);
         std::exit(2);
     }
-    const Input space{Input::Kind::Key, XK_space, 0};
-    options.presses = EvenPresses(space, intervalsMs, taps, holdMs);
+    if (button < 0 || button > static_cast<long>(LastButton)) {
+        refuse("no such button", std::to_string(button));
+    }
+    const Input input = button > 0
+                            ? Input{Input::Kind::Button, 0, static_cast<unsigned int>(button)}
+                            : Input{Input::Kind::Key, XK_space, 0};
+    options.presses = EvenPresses(input, intervalsMs, taps, holdMs);
     return options;
 }
 

@@ -17,6 +17,7 @@ struct Options {
     int clickY = 0;
     long clickDelayMs = 150;
     int echoFd = -1;
+    std::vector<pid_t> watched; // processes or threads whose state each press reports
 };
 
 // Exits with the usage (status 2) on anything it cannot read, or with status 0 after --help.

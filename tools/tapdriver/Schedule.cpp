@@ -35,7 +35,8 @@ std::vector<Step> Steps(const std::vector<Press>& presses, const Freeze& freeze)
     std::vector<Step> steps;
     for (std::size_t i = 0; i < presses.size(); ++i) {
         const Press& press = presses[i];
-        if (static_cast<int>(i + 1) == freeze.beforePress && !freeze.pids.empty()) {
+        if (static_cast<int>(i + 1) == freeze.beforePress &&
+            (!freeze.pids.empty() || !freeze.threads.empty())) {
             steps.push_back({press.atMs - freeze.leadMs, Action::Stop, i});
             steps.push_back({press.atMs + freeze.ms, Action::Continue, i});
         }

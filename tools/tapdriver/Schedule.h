@@ -22,9 +22,11 @@ struct Press {
 };
 
 // Stops the processes (SIGSTOP) leadMs before press number beforePress (1-based; 0: never)
-// and continues them ms after it, the way a loaded machine stalls a program.
+// and continues them ms after it, the way a loaded machine stalls a program; holds the threads
+// (ptrace) the same way, the way a busy thread of a program that otherwise runs is held up.
 struct Freeze {
     std::vector<pid_t> pids;
+    std::vector<pid_t> threads;
     int beforePress = 0;
     long ms = 200;
     long leadMs = 5; // so that the stop has landed when the press comes
