@@ -94,22 +94,24 @@ PressArrivals::~PressArrivals() {
 }
 
 void PressArrivals::Run() {
-    // Where the tick count steps, found again whenever the thread was idle this long.
+    // Where the tick count steps, found again whenever the thread was idle this long; until it
+    // has been found, tried again soon after input cut the watch short.
     constexpr DWORD FindStepEveryMs = 10000;
+    constexpr DWORD TryAgainMs = 100;
     const auto inputWaiting = [] { return HIWORD(::GetQueueStatus(QS_ALLINPUT)) != 0; };
-    stamper_.FindStep(inputWaiting);
+    bool found = false;
     for (;;) {
-        if (::MsgWaitForMultipleObjectsEx(0, nullptr, FindStepEveryMs, QS_ALLINPUT,
-                                          MWMO_INPUTAVAILABLE) == WAIT_TIMEOUT) {
-            stamper_.FindStep(inputWaiting);
-            continue;
-        }
         MSG message{};
         while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT)
                 return;
             ::DispatchMessageW(&message);
         }
+        if (!found)
+            found = stamper_.FindStep(inputWaiting);
+        if (::MsgWaitForMultipleObjectsEx(0, nullptr, found ? FindStepEveryMs : TryAgainMs,
+                                          QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_TIMEOUT)
+            found = stamper_.FindStep(inputWaiting);
     }
 }
 

@@ -88,7 +88,7 @@ void PressStamper::KeepStep(std::uint32_t tickCount, std::int64_t counterNs) {
     edgeSeenNs_ = counterNs;
 }
 
-void PressStamper::FindStep(const std::function<bool()>& interrupted) {
+bool PressStamper::FindStep(const std::function<bool()>& interrupted) {
     constexpr std::int64_t GiveUpNs = 60 * NsPerMs;
     // The window's thread is not held up by the watch: the lock is taken for the results only.
     std::uint32_t last = calls_.tickCount();
@@ -107,12 +107,12 @@ void PressStamper::FindStep(const std::function<bool()>& interrupted) {
                 longest = std::max<std::int64_t>(longest, tickCount - last);
             if (steps == 3) {
                 spanMs_ = std::min(longest, MaxSpanMs);
-                return;
+                return true;
             }
             last = tickCount;
         }
         if (counterNs - startNs > GiveUpNs || (interrupted && interrupted()))
-            return;
+            return false;
     }
 }
 

@@ -53,7 +53,8 @@ public:
     // Reads both clocks until the tick count steps three times (three ticks at most; gives up
     // after 60 ms, or as soon as interrupted says input is waiting), which puts the counter's
     // reading at its steps to within a few microseconds and gives the tick.
-    void FindStep(const std::function<bool()>& interrupted = {});
+    // Whether it found them.
+    bool FindStep(const std::function<bool()>& interrupted = {});
 
     // On the window's thread: the stamp of a touch or pen press whose pointer information gave
     // the counter's value at the input (0 where the device gave none) and its tick time.
