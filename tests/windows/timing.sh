@@ -22,7 +22,9 @@ E2E_TIME_LIMIT=${E2E_TIME_LIMIT:-300}
 source "$(dirname "$0")/../e2e/lib.sh"
 source "$(dirname "$0")/wine.sh"
 
-[ $# -ge 2 ] && [ $# -le 3 ] || e2e_fail "usage: timing.sh ZIP TAPDRIVER [--real-tick]"
+if [ $# -lt 2 ] || [ $# -gt 3 ]; then
+    e2e_fail "usage: timing.sh ZIP TAPDRIVER [--real-tick]"
+fi
 zip=$1 tapdriver=$2 real_tick=${3:-}
 [ -z "$real_tick" ] || [ "$real_tick" = --real-tick ] || e2e_fail "unknown option '$real_tick'"
 [ -x "$tapdriver" ] || e2e_fail "no tapdriver at '$tapdriver'"
