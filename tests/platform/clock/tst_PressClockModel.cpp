@@ -127,6 +127,8 @@ private Q_SLOTS:
     void stampsAreThePresses();
     void tempoAgainstTheExactPresses_data();
     void tempoAgainstTheExactPresses();
+    void messagesTakeTheirOwnArrivals_data();
+    void messagesTakeTheirOwnArrivals();
 };
 
 namespace {
@@ -318,6 +320,50 @@ void TestPressClockModel::tempoAgainstTheExactPresses() {
           "%.2f / %.2f, after %.2f / %.2f / %.2f",
           count, was.median, was.p95, was.worst, is.median, is.p95, is.worst);
     QVERIFY(beyondOneMsBefore > 0);
+}
+
+// Which arrival a key or button message takes, on a PC with the default tick: a press 5 ms into
+// a tick, its raw input 0.05 ms later, the message taken 1.5 ms after that. A message that finds
+// no arrival of its own gets its step's moment, 5 ms earlier.
+void TestPressClockModel::messagesTakeTheirOwnArrivals_data() {
+    QTest::addColumn<quint32>("arrivedInput");
+    QTest::addColumn<int>("arrivedTimeOff");  // the arrival's message time less the message's
+    QTest::addColumn<bool>("earlierArrival"); // one more of the same input, a second before
+    QTest::addColumn<bool>("ownArrival");     // whether the message is stamped by it
+
+    QTest::newRow("the same key with the same time") << Space << 0 << false << true;
+    QTest::newRow("the same button with the same time") << LeftButton << 0 << false << false;
+    QTest::newRow("another key") << Space + 1 << 0 << false << false;
+    QTest::newRow("the same key, its raw input a tick apart") << Space << 16 << false << true;
+    QTest::newRow("the same key, two ticks apart") << Space << 32 << false << false;
+    QTest::newRow("an earlier press of the key went elsewhere") << Space << 0 << true << true;
+}
+
+void TestPressClockModel::messagesTakeTheirOwnArrivals() {
+    QFETCH(quint32, arrivedInput);
+    QFETCH(int, arrivedTimeOff);
+    QFETCH(bool, earlierArrival);
+    QFETCH(bool, ownArrival);
+
+    PcClocks pc;
+    PressStamper stamper(pc.Calls());
+    pc.nowNs = 1000 * NsPerMs;
+    QVERIFY(stamper.FindStep());
+    // A press 5 ms after the tick count stepped, two seconds on.
+    const double stepNs = std::ceil(2000 * NsPerMs / RealTickNs) * RealTickNs;
+    const double pressNs = stepNs + 5 * NsPerMs;
+    const auto messageTime = static_cast<std::uint32_t>(pc.Tick64At(pressNs));
+    if (earlierArrival) {
+        pc.nowNs = pressNs - 1000 * NsPerMs;
+        stamper.Arrived(Space, static_cast<std::uint32_t>(pc.Tick64At(pc.nowNs)));
+    }
+    pc.nowNs = pressNs + ArrivalNs;
+    stamper.Arrived(arrivedInput, messageTime + arrivedTimeOff);
+    pc.nowNs += TakenNs;
+    const std::uint64_t stamp = stamper.Taken(Space, messageTime);
+    const auto pressMs = static_cast<std::uint64_t>(std::floor(pressNs / NsPerMs));
+    const auto stepMs = static_cast<std::uint64_t>(std::floor(stepNs / NsPerMs));
+    QCOMPARE(stamp, ownArrival ? pressMs : stepMs);
 }
 
 QTEST_GUILESS_MAIN(TestPressClockModel)
