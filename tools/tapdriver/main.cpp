@@ -72,6 +72,18 @@ char stateOf(const std::string& statPath) {
     return name != std::string::npos && name + 2 < line.size() ? line[name + 2] : '?';
 }
 
+// A loaded machine may leave a stopped process runnable for a while before it takes the stop:
+// the press waits for it (at most 200 ms; the press's line says how late it left).
+void waitStopped(const std::vector<pid_t>& pids) {
+    for (const pid_t pid : pids) {
+        const timespec giveUp = AddMs(NowMonotonic(), 200);
+        while (stateOf("/proc/" + std::to_string(pid) + "/stat") != 'T' &&
+               MsBetween(NowMonotonic(), giveUp) > 0) {
+            SleepUntil(AddMs(NowMonotonic(), 1));
+        }
+    }
+}
+
 void press(FakeInput& input, const Options& options, std::size_t index, timespec due) {
     input.send(options.presses[index].input, true);
     if (options.echoFd >= 0 && write(options.echoFd, "\n", 1) != 1) {
@@ -94,6 +106,7 @@ void run(FakeInput& input, const Options& options) {
         switch (step.action) {
         case Action::Stop:
             signalAll(options.freeze.pids, SIGSTOP);
+            waitStopped(options.freeze.pids);
             holdAll(options.freeze.threads);
             break;
         case Action::Continue:
