@@ -173,8 +173,9 @@ void TestTForm1Input::autoRepeatedSpaceTaps() {
 
 void TestTForm1Input::tapIsTimedByTheEventStamp() {
     if (!PressStamps::AreEventStamps())
-        QSKIP("X11 and Wayland only: on Windows a press is stamped by its input message, which "
-              "the window records as the event loop takes it (tst_PressStampsWindows)", );
+        QSKIP("X11 and Wayland only: on Windows a press is stamped as its raw input arrives and "
+              "given to its message as the event loop takes it (tst_PressStampsWindows, "
+              "tst_PressClockModel)", );
     // The handler runs 900 ms after the first press, but the presses were 500 ms apart.
     FormFixture fixture;
     fixture.clocks.monotonicMs = 80'000'000.0;
