@@ -10,8 +10,12 @@ constexpr std::int64_t NsPerSecond = 1000000000;
 // The tick count wraps after 2^32 ms (49.7 days); offsets to it are kept modulo that.
 constexpr std::int64_t TickWrapNs = (std::int64_t{1} << 32) * NsPerMs;
 // How fast the learnt step of the tick count is let go: the counter and the tick count may part
-// by that much.
-constexpr std::int64_t LetGoPerNs = 10000; // 100 ppm
+// by that much. Slow, so that a stamp mapped from a message time does not move between two
+// presses; the step is found afresh after every 10 s without input anyway.
+constexpr std::int64_t LetGoPerNs = 100000; // 10 ppm
+// A tick this fine makes the message time as good a stamp as the counter, without the delay of
+// the raw input's delivery (Wine, whose window thread reads the input from the X server).
+constexpr std::int64_t FineTickMs = 2;
 // Arrivals older than this belong to messages that went elsewhere.
 constexpr std::int64_t ArrivalKeptNs = 10 * NsPerSecond;
 
@@ -75,10 +79,14 @@ std::int64_t PressStamper::MappedNs(std::uint32_t messageTime, std::uint32_t tic
 }
 
 std::uint64_t PressStamper::StampOf(const Arrival& arrival) const {
+    const std::int64_t mappedNs =
+        MappedNs(arrival.messageTime, arrival.tickCount, arrival.counterNs);
+    // The middle of the tick: the press lies within half a tick of it.
+    if (spanMs_ <= FineTickMs)
+        return static_cast<std::uint64_t>(FloorMs(mappedNs + spanMs_ * NsPerMs / 2));
     // The press came before the tick count left its message time: an arrival after that was
     // held up with the whole process, and that moment is the stamp.
-    const std::int64_t latestNs =
-        MappedNs(arrival.messageTime, arrival.tickCount, arrival.counterNs) + spanMs_ * NsPerMs;
+    const std::int64_t latestNs = mappedNs + spanMs_ * NsPerMs;
     return static_cast<std::uint64_t>(FloorMs(std::min(arrival.counterNs, latestNs)));
 }
 

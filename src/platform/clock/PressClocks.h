@@ -28,12 +28,13 @@ ClockReading ReadPressClocks(const PressClockCalls& calls);
 // that was held up (the whole process stalled; under Wine, whose window thread reads the input
 // from the X server, also a busy window thread), and the next step's moment is the stamp: within
 // a tick of the press, as the message time alone is. A message with no arrival of its own gets
-// its step's moment. Where the tick is 1 ms (Wine) the message time is thus the stamp, to a
-// millisecond. The counter's reading at the tick count's steps, and the tick, are found by
-// watching the tick count step (FindStep, on the stamping thread now and then); every reading
-// of the two taken together keeps that up: the one that lay closest after a step (the smallest
-// difference of the two) counts, let go by 100 ppm so that it follows the two clocks' drift.
-// Stamps are the counter's whole milliseconds, the timestamps TapClock takes.
+// its step's moment. Where the tick is 2 ms or finer (Wine: 1 ms) the message time, so mapped, is
+// the stamp: as fine, and free of the raw input's delivery. The counter's reading at the tick
+// count's steps, and the tick, are found by watching the tick count step (FindStep, on the stamping
+// thread now and then); every reading of the two taken together keeps that up: the one that lay
+// closest after a step (the smallest difference of the two) counts, let go by 10 ppm so that it
+// follows the two clocks' drift. Stamps are the counter's whole milliseconds, the timestamps
+// TapClock takes.
 class PressStamper {
 public:
     // How long the tick count may read one time until its tick is found: the coarsest tick
