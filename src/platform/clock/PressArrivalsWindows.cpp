@@ -99,7 +99,10 @@ void PressArrivals::Run() {
     constexpr DWORD FindStepEveryMs = 10000;
     constexpr DWORD TryAgainMs = 100;
     const auto inputWaiting = [] { return HIWORD(::GetQueueStatus(QS_ALLINPUT)) != 0; };
-    bool found = false;
+    // The first watch, as the program starts, is not cut short: the input of its start (the
+    // window's activation, the pointer) would put it off past the first taps, whose stamps
+    // would then change their mapping within a sequence.
+    bool found = stamper_.FindStep();
     for (;;) {
         MSG message{};
         while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {

@@ -70,23 +70,33 @@ std::int64_t PressStamper::ReadBoth(std::uint32_t& tickCount) {
 }
 
 std::int64_t PressStamper::MappedNs(std::uint32_t messageTime, std::uint32_t tickCount,
-                                    std::int64_t counterNs) const {
-    // How long ago the tick count reached its reading, and how far before that the message time.
-    const std::int64_t sinceStep = std::max<std::int64_t>(
-        OffsetDifference(Wrapped(counterNs - std::int64_t{tickCount} * NsPerMs), edgeOffsetNs_), 0);
+                                    std::int64_t counterNs, std::int64_t edgeOffsetNs) const {
+    // How long ago the tick count reached its reading, and how far before that the message time;
+    // the same message time maps to the same moment whichever reading is used.
+    const std::int64_t sinceStep =
+        OffsetDifference(Wrapped(counterNs - std::int64_t{tickCount} * NsPerMs), edgeOffsetNs);
     const auto ticksBefore = static_cast<std::int32_t>(tickCount - messageTime);
     return counterNs - sinceStep - std::int64_t{ticksBefore} * NsPerMs;
 }
 
-std::uint64_t PressStamper::StampOf(const Arrival& arrival) const {
-    const std::int64_t mappedNs =
-        MappedNs(arrival.messageTime, arrival.tickCount, arrival.counterNs);
+std::uint64_t PressStamper::FromMessage(std::uint32_t messageTime, std::uint32_t tickCount,
+                                        std::int64_t counterNs) const {
     // The middle of the tick: the press lies within half a tick of it.
     if (spanMs_ <= FineTickMs)
-        return static_cast<std::uint64_t>(FloorMs(mappedNs + spanMs_ * NsPerMs / 2));
+        return static_cast<std::uint64_t>(FloorMs(
+            MappedNs(messageTime, tickCount, counterNs, foundOffsetNs_) + spanMs_ * NsPerMs / 2));
+    return static_cast<std::uint64_t>(
+        FloorMs(MappedNs(messageTime, tickCount, counterNs, edgeOffsetNs_)));
+}
+
+std::uint64_t PressStamper::StampOf(const Arrival& arrival) const {
+    if (spanMs_ <= FineTickMs)
+        return FromMessage(arrival.messageTime, arrival.tickCount, arrival.counterNs);
     // The press came before the tick count left its message time: an arrival after that was
     // held up with the whole process, and that moment is the stamp.
-    const std::int64_t latestNs = mappedNs + spanMs_ * NsPerMs;
+    const std::int64_t latestNs =
+        MappedNs(arrival.messageTime, arrival.tickCount, arrival.counterNs, edgeOffsetNs_) +
+        spanMs_ * NsPerMs;
     return static_cast<std::uint64_t>(FloorMs(std::min(arrival.counterNs, latestNs)));
 }
 
@@ -98,27 +108,37 @@ void PressStamper::KeepStep(std::uint32_t tickCount, std::int64_t counterNs) {
 
 bool PressStamper::FindStep(const std::function<bool()>& interrupted) {
     constexpr std::int64_t GiveUpNs = 60 * NsPerMs;
+    // A step seen across a gap this long (the thread was preempted) says neither where the tick
+    // count stepped nor by how much.
+    constexpr std::int64_t SharpNs = NsPerMs / 4;
     // The window's thread is not held up by the watch: the lock is taken for the results only.
     std::uint32_t last = calls_.tickCount();
-    const std::int64_t startNs = CounterNs(calls_.counter());
+    std::int64_t lastNs = CounterNs(calls_.counter());
+    const std::int64_t startNs = lastNs;
     int steps = 0;
     std::int64_t longest = 0;
     for (;;) {
         const std::uint32_t tickCount = calls_.tickCount();
         const std::int64_t counterNs = CounterNs(calls_.counter());
         if (tickCount != last) {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            KeepStep(tickCount, counterNs);
-            // The first step seen may end a part of a tick; the next two are whole. A tick of
-            // 15.625 ms steps the whole milliseconds by 15 or 16, never by 15 twice running.
-            if (++steps > 1)
-                longest = std::max<std::int64_t>(longest, tickCount - last);
-            if (steps == 3) {
-                spanMs_ = std::min(longest, MaxSpanMs);
-                return true;
+            if (counterNs - lastNs > SharpNs) {
+                steps = 0; // start again from this step
+            } else {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                KeepStep(tickCount, counterNs);
+                // The first step seen may end a part of a tick; the next two are whole. A tick
+                // of 15.625 ms steps the whole milliseconds by 15 or 16, never by 15 twice.
+                if (++steps > 1)
+                    longest = std::max<std::int64_t>(longest, tickCount - last);
+                if (steps == 3) {
+                    spanMs_ = std::min(longest, MaxSpanMs);
+                    foundOffsetNs_ = edgeOffsetNs_;
+                    return true;
+                }
             }
             last = tickCount;
         }
+        lastNs = counterNs;
         if (counterNs - startNs > GiveUpNs || (interrupted && interrupted()))
             return false;
     }
@@ -151,7 +171,7 @@ std::uint64_t PressStamper::Taken(std::uint32_t input, std::uint32_t messageTime
                    apart <= std::int32_t{MaxSpanMs};
         });
     if (found == arrivals_.end())
-        return static_cast<std::uint64_t>(FloorMs(MappedNs(messageTime, tickCount, counterNs)));
+        return FromMessage(messageTime, tickCount, counterNs);
     const std::uint64_t stamp = StampOf(*found);
     // Earlier arrivals of the same input belonged to messages that went elsewhere.
     const Arrival taken = *found;
@@ -168,5 +188,5 @@ std::uint64_t PressStamper::Pointer(std::int64_t performanceCount, std::uint32_t
     const std::int64_t counterNs = ReadBoth(tickCount);
     if (performanceCount != 0)
         return static_cast<std::uint64_t>(FloorMs(CounterNs(performanceCount)));
-    return static_cast<std::uint64_t>(FloorMs(MappedNs(messageTime, tickCount, counterNs)));
+    return FromMessage(messageTime, tickCount, counterNs);
 }

@@ -75,9 +75,12 @@ private:
     // counter's reading in ns.
     std::int64_t ReadBoth(std::uint32_t& tickCount);
     // The counter's ns at which the tick count reached messageTime, as far as known; tickCount
-    // and counterNs a recent reading of both.
+    // and counterNs a recent reading of both, edgeOffsetNs the place of the tick count's steps.
     std::int64_t MappedNs(std::uint32_t messageTime, std::uint32_t tickCount,
-                          std::int64_t counterNs) const;
+                          std::int64_t counterNs, std::int64_t edgeOffsetNs) const;
+    // The stamp a message time alone gives.
+    std::uint64_t FromMessage(std::uint32_t messageTime, std::uint32_t tickCount,
+                              std::int64_t counterNs) const;
 
     PressClockCalls calls_;
     std::mutex mutex_;
@@ -86,4 +89,7 @@ private:
     std::int64_t edgeOffsetNs_ = 0;   // counter ns - tick count ns at a step of the tick count
     std::int64_t edgeSeenNs_ = 0;     // the counter when the offset was last lowered or let go
     std::int64_t spanMs_ = MaxSpanMs; // the tick, once found
+    // Where FindStep last saw the tick count step: with a fine tick the stamps are message times
+    // mapped through it alone, so that they keep their distances within a sequence.
+    std::int64_t foundOffsetNs_ = 0;
 };
