@@ -94,14 +94,14 @@ PressArrivals::~PressArrivals() {
 }
 
 void PressArrivals::Run() {
-    // Where the tick count steps, found again whenever the thread was idle this long; until it
-    // has been found, tried again soon after input cut the watch short.
+    // Where the tick count steps, found again whenever the input was quiet this long: longer than
+    // the 2.5 s after which a sequence of taps ends, so that a watch never moves the stamps'
+    // mapping between two taps of one sequence. Until it has been found, the same holds.
     constexpr DWORD FindStepEveryMs = 10000;
-    constexpr DWORD TryAgainMs = 100;
+    constexpr DWORD TryAgainMs = 3000;
     const auto inputWaiting = [] { return HIWORD(::GetQueueStatus(QS_ALLINPUT)) != 0; };
     // The first watch, as the program starts, is not cut short: the input of its start (the
-    // window's activation, the pointer) would put it off past the first taps, whose stamps
-    // would then change their mapping within a sequence.
+    // window's activation, the pointer) would put it off past the first taps.
     bool found = stamper_.FindStep();
     for (;;) {
         MSG message{};
@@ -110,8 +110,6 @@ void PressArrivals::Run() {
                 return;
             ::DispatchMessageW(&message);
         }
-        if (!found)
-            found = stamper_.FindStep(inputWaiting);
         if (::MsgWaitForMultipleObjectsEx(0, nullptr, found ? FindStepEveryMs : TryAgainMs,
                                           QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_TIMEOUT)
             found = stamper_.FindStep(inputWaiting);

@@ -59,6 +59,7 @@ std::int64_t PressStamper::ReadBoth(std::uint32_t& tickCount) {
     const std::int64_t offsetNs = Wrapped(counterNs - std::int64_t{tickCount} * NsPerMs);
     if (!edgeKnown_) {
         edgeOffsetNs_ = offsetNs;
+        foundOffsetNs_ = offsetNs; // until a watch finds the step
         edgeKnown_ = true;
     } else {
         const std::int64_t letGo = std::max<std::int64_t>(counterNs - edgeSeenNs_, 0) / LetGoPerNs;
@@ -79,18 +80,24 @@ std::int64_t PressStamper::MappedNs(std::uint32_t messageTime, std::uint32_t tic
     return counterNs - sinceStep - std::int64_t{ticksBefore} * NsPerMs;
 }
 
+bool PressStamper::MessageTimeIsStamp() const {
+    return calls_.messageTimesExact || spanMs_ <= FineTickMs;
+}
+
 std::uint64_t PressStamper::FromMessage(std::uint32_t messageTime, std::uint32_t tickCount,
                                         std::int64_t counterNs) const {
-    // The middle of the tick: the press lies within half a tick of it.
-    if (spanMs_ <= FineTickMs)
-        return static_cast<std::uint64_t>(FloorMs(
-            MappedNs(messageTime, tickCount, counterNs, foundOffsetNs_) + spanMs_ * NsPerMs / 2));
+    // The middle of the message time's own step: the press lies within half of it.
+    if (MessageTimeIsStamp()) {
+        const std::int64_t stepNs = calls_.messageTimesExact ? NsPerMs : spanMs_ * NsPerMs;
+        return static_cast<std::uint64_t>(
+            FloorMs(MappedNs(messageTime, tickCount, counterNs, foundOffsetNs_) + stepNs / 2));
+    }
     return static_cast<std::uint64_t>(
         FloorMs(MappedNs(messageTime, tickCount, counterNs, edgeOffsetNs_)));
 }
 
 std::uint64_t PressStamper::StampOf(const Arrival& arrival) const {
-    if (spanMs_ <= FineTickMs)
+    if (MessageTimeIsStamp())
         return FromMessage(arrival.messageTime, arrival.tickCount, arrival.counterNs);
     // The press came before the tick count left its message time: an arrival after that was
     // held up with the whole process, and that moment is the stamp.
@@ -102,12 +109,16 @@ std::uint64_t PressStamper::StampOf(const Arrival& arrival) const {
 
 void PressStamper::KeepStep(std::uint32_t tickCount, std::int64_t counterNs) {
     edgeOffsetNs_ = Wrapped(counterNs - std::int64_t{tickCount} * NsPerMs);
+    if (!edgeKnown_)
+        foundOffsetNs_ = edgeOffsetNs_; // until a watch finds the step
     edgeKnown_ = true;
     edgeSeenNs_ = counterNs;
 }
 
 bool PressStamper::FindStep(const std::function<bool()>& interrupted) {
-    constexpr std::int64_t GiveUpNs = 60 * NsPerMs;
+    // Three whole ticks after a part of one, with room: Wine's tick count, which its server
+    // updates when it wakes, steps by up to 19 ms while the program is idle.
+    constexpr std::int64_t GiveUpNs = 100 * NsPerMs;
     // A step seen across a gap this long (the thread was preempted) says neither where the tick
     // count stepped nor by how much.
     constexpr std::int64_t SharpNs = NsPerMs / 4;

@@ -14,6 +14,9 @@ struct PressClockCalls {
     std::int64_t counterHz = 0;                // QueryPerformanceFrequency
     std::function<std::uint32_t()> tickCount;  // GetTickCount: the base of MSG::time
     std::function<std::int64_t()> wallNsOfDay; // the local time since midnight
+    // Whether the input messages' times are the input's own moments to the millisecond rather
+    // than the tick count's (Wine: the X server's stamps of the input).
+    bool messageTimesExact = false;
 };
 
 // The performance counter in ns as TapClock's monotonic clock, and the time of day.
@@ -29,7 +32,8 @@ ClockReading ReadPressClocks(const PressClockCalls& calls);
 // from the X server, also a busy window thread), and the next step's moment is the stamp: within
 // a tick of the press, as the message time alone is. A message with no arrival of its own gets
 // its step's moment. Where the tick is 2 ms or finer (Wine: 1 ms) the message time, so mapped, is
-// the stamp: as fine, and free of the raw input's delivery. The counter's reading at the tick
+// the stamp: as fine, and free of the raw input's delivery; so it is where the message times are
+// exact whatever the tick count does. The counter's reading at the tick
 // count's steps, and the tick, are found by watching the tick count step (FindStep, on the stamping
 // thread now and then); every reading of the two taken together keeps that up: the one that lay
 // closest after a step (the smallest difference of the two) counts, let go by 10 ppm so that it
@@ -52,7 +56,7 @@ public:
     std::uint64_t Taken(std::uint32_t input, std::uint32_t messageTime);
 
     // Reads both clocks until the tick count steps three times (three ticks at most; gives up
-    // after 60 ms, or as soon as interrupted says input is waiting), which puts the counter's
+    // after 100 ms, or as soon as interrupted says input is waiting), which puts the counter's
     // reading at its steps to within a few microseconds and gives the tick.
     // Whether it found them.
     bool FindStep(const std::function<bool()>& interrupted = {});
@@ -78,6 +82,8 @@ private:
     // and counterNs a recent reading of both, edgeOffsetNs the place of the tick count's steps.
     std::int64_t MappedNs(std::uint32_t messageTime, std::uint32_t tickCount,
                           std::int64_t counterNs, std::int64_t edgeOffsetNs) const;
+    // Whether the message time, mapped to the counter, is the stamp.
+    bool MessageTimeIsStamp() const;
     // The stamp a message time alone gives.
     std::uint64_t FromMessage(std::uint32_t messageTime, std::uint32_t tickCount,
                               std::int64_t counterNs) const;

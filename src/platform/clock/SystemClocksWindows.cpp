@@ -42,10 +42,20 @@ std::uint32_t TickCount() {
     return ::GetTickCount();
 }
 
+// Wine makes the input messages' times from the X server's stamps of the input, to the
+// millisecond, while its tick count moves only when its server wakes (steps of 16-19 ms were
+// seen with the program idle): the step a watch finds there says nothing of the message times,
+// and the raw input, which Wine's window thread reads from the X server itself, comes no sooner.
+bool MessageTimesExact() {
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 } // namespace
 
 const PressClockCalls& WindowsPressClocks() {
-    static const PressClockCalls calls{Counter, CounterHz(), TickCount, LocalNsOfDay};
+    static const PressClockCalls calls{Counter, CounterHz(), TickCount, LocalNsOfDay,
+                                       MessageTimesExact()};
     return calls;
 }
 

@@ -31,6 +31,7 @@ struct PcClocks {
     std::uint32_t tickBase = 0; // the tick count at the start: near 2^32 to cross its wrap
     double wallOffsetNs = 0.0;  // the time of day at the start
     double tickNs = RealTickNs; // the clock interrupts' period
+    bool exactMessages = false; // message times to the millisecond of the press (Wine)
 
     std::int64_t CounterAt(double ns) const { return static_cast<std::int64_t>(ns / 100.0); }
     // The tick count: the whole milliseconds of the last clock interrupt.
@@ -48,7 +49,14 @@ struct PcClocks {
                     nowNs += 50'000.0;
                     return static_cast<std::uint32_t>(Tick64At(nowNs));
                 },
-                [this] { return WallNsOfDay(); }};
+                [this] { return WallNsOfDay(); }, exactMessages};
+    }
+    // The message time of a press, in the tick count's base.
+    std::uint32_t MessageTimeOf(double pressNs) const {
+        if (exactMessages)
+            return static_cast<std::uint32_t>(tickBase +
+                                              std::floor((pressNs + tickPhaseNs) / NsPerMs));
+        return static_cast<std::uint32_t>(Tick64At(pressNs));
     }
     // The clocks the program read before: the tick count as the monotonic clock.
     ClockSource TickSource() {
@@ -90,7 +98,7 @@ std::vector<std::int64_t> TapThrough(PcClocks& pc, const std::vector<Press>& pre
     stamper.FindStep();
     std::vector<std::int64_t> errors;
     for (const Press& press : presses) {
-        const auto messageTime = static_cast<std::uint32_t>(pc.Tick64At(press.atNs));
+        const std::uint32_t messageTime = pc.MessageTimeOf(press.atNs);
         const double freeAtNs = press.atNs + (press.held == Held::No ? 0.0 : HeldNs);
         const double arrivalNs =
             (press.held == Held::Process ? freeAtNs : press.atNs) + ArrivalNs + lateArrivalNs;
@@ -150,8 +158,10 @@ std::vector<Press> HumanPresses(std::mt19937_64& random, int count) {
     return presses;
 }
 
-PcClocks RandomPc(std::mt19937_64& random, std::uint32_t tickBase, double tickMs = 15.625) {
+PcClocks RandomPc(std::mt19937_64& random, std::uint32_t tickBase, double tickMs = 15.625,
+                  bool exactMessages = false) {
     PcClocks pc;
+    pc.exactMessages = exactMessages;
     pc.tickNs = tickMs * NsPerMs;
     pc.tickPhaseNs = std::uniform_real_distribution<double>(0.0, pc.tickNs)(random);
     pc.tickBase = tickBase;
@@ -169,24 +179,31 @@ void TestPressClockModel::stampsAreThePresses_data() {
     QTest::addColumn<quint32>("tickBase");
     QTest::addColumn<double>("tickMs");
     QTest::addColumn<double>("lateArrivalMs"); // every raw input this late
+    QTest::addColumn<bool>("exactMessages");
 
-    QTest::newRow("quiet") << Held::No << false << false << 5'000'000u << 15.625 << 0.0;
+    QTest::newRow("quiet") << Held::No << false << false << 5'000'000u << 15.625 << 0.0 << false;
     QTest::newRow("window's thread busy 200 ms before a press")
-        << Held::WindowThread << false << false << 5'000'000u << 15.625 << 0.0;
+        << Held::WindowThread << false << false << 5'000'000u << 15.625 << 0.0 << false;
     QTest::newRow("whole process stalled 200 ms before a press")
-        << Held::Process << false << false << 5'000'000u << 15.625 << 0.0;
+        << Held::Process << false << false << 5'000'000u << 15.625 << 0.0 << false;
     QTest::newRow("a press 0.02 ms before the tick count steps")
-        << Held::No << true << false << 5'000'000u << 15.625 << 0.0;
+        << Held::No << true << false << 5'000'000u << 15.625 << 0.0 << false;
     QTest::newRow("the tick count wraps after 49.7 days during the taps")
-        << Held::No << false << false << 4'294'966'000u << 15.625 << 0.0;
+        << Held::No << false << false << 4'294'966'000u << 15.625 << 0.0 << false;
     QTest::newRow("a touch tap among key taps")
-        << Held::No << false << true << 5'000'000u << 15.625 << 0.0;
+        << Held::No << false << true << 5'000'000u << 15.625 << 0.0 << false;
     // Wine's: its window's thread reads the input from the X server, so the raw input comes no
     // sooner than the message; its tick count steps by 1 ms.
     QTest::newRow("a tick of 1 ms, raw input 12 ms late")
-        << Held::No << false << false << 5'000'000u << 1.0 << 12.0;
+        << Held::No << false << false << 5'000'000u << 1.0 << 12.0 << false;
     QTest::newRow("a tick of 1 ms, raw input 12 ms late, the window's thread busy")
-        << Held::WindowThread << false << false << 5'000'000u << 1.0 << 12.0;
+        << Held::WindowThread << false << false << 5'000'000u << 1.0 << 12.0 << false;
+    // Wine's too, with the program idle: its tick count moves only when its server wakes, every
+    // 16 ms, while the message times are the X server's stamps of the presses.
+    QTest::newRow("message times exact, the tick count moving by 16 ms, raw input 12 ms late")
+        << Held::No << false << false << 5'000'000u << 16.0 << 12.0 << true;
+    QTest::newRow("message times exact, the tick count moving by 16 ms, the window's thread busy")
+        << Held::WindowThread << false << false << 5'000'000u << 16.0 << 12.0 << true;
 }
 
 // Every tap's time is its press's within 1 ms where the process could run, and within one tick
@@ -199,13 +216,14 @@ void TestPressClockModel::stampsAreThePresses() {
     QFETCH(quint32, tickBase);
     QFETCH(double, tickMs);
     QFETCH(double, lateArrivalMs);
+    QFETCH(bool, exactMessages);
 
     std::mt19937_64 random(33);
     std::int64_t worstBefore = 0;
     std::int64_t worstAfter = 0;
     std::int64_t worstOdd = 0;
     for (int sequence = 0; sequence < Sequences; ++sequence) {
-        PcClocks pc = RandomPc(random, tickBase, tickMs);
+        PcClocks pc = RandomPc(random, tickBase, tickMs, exactMessages);
         std::vector<Press> presses = HumanPresses(random, Presses);
         presses[Odd].held = held;
         presses[Odd].touch = touch;
@@ -235,7 +253,7 @@ void TestPressClockModel::stampsAreThePresses() {
     QVERIFY2(worstOdd <= (held == Held::Process ? PressStamper::MaxSpanMs : 1),
              "the odd press stamped too far off");
     // With a real PC's tick, stamped with the message's time, quiet taps missed by more.
-    if (tickMs > 1.0)
+    if (tickMs > 1.0 && !exactMessages)
         QVERIFY2(worstBefore > 1, "the message times alone were exact: no tick in the model");
 }
 
