@@ -14,6 +14,7 @@ set -euo pipefail
 # they make a Russian locale from. espeak-ng, the voice Orca and NVDA speak with, reads back what
 # the program tells a screen reader; qt6-translations-l10n holds Qt's own Russian texts (the
 # help window's context menu, the error box's button), which the program loads under ru_RU.
+# ccache keeps the test runs' compiles between runs (scripts/compile-cache.sh).
 build_packages=(build-essential cmake qt6-base-dev qt6-tools-dev qt6-l10n-tools libfontconfig-dev
                 fonts-dejavu-core fonts-dejavu-extra librsvg2-bin)
 test_packages=(qt6-base-private-dev xvfb xauth openbox xdotool xclip wmctrl x11-utils imagemagick
@@ -22,7 +23,7 @@ test_packages=(qt6-base-private-dev xvfb xauth openbox xdotool xclip wmctrl x11-
                desktop-file-utils appstream
                weston xwayland qt6-wayland xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
                orca speech-dispatcher speech-dispatcher-audio-plugins locales espeak-ng
-               qt6-translations-l10n)
+               qt6-translations-l10n ccache)
 # bench/run's: taptempo is the peer that the benchmarks compare with, perf profiles start-up.
 bench_packages=(taptempo linux-perf)
 
@@ -70,6 +71,7 @@ speech-dispatcher-audio-plugins -                       -                   -
 locales                  glibc-locale-source            -                   glibc-i18ndata
 espeak-ng                espeak-ng                      espeak-ng           espeak-ng
 qt6-translations-l10n    qt6-qttranslations             qt6-translations    qt6-translations
+ccache                   ccache                         ccache              ccache
 taptempo                 -                              -                   -
 linux-perf               perf                           perf                perf
 "
