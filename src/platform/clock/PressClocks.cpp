@@ -14,7 +14,7 @@ constexpr std::int64_t TickWrapNs = (std::int64_t{1} << 32) * NsPerMs;
 // presses; the step is found afresh after every 10 s without input anyway.
 constexpr std::int64_t LetGoPerNs = 100000; // 10 ppm
 // A tick this fine makes the message time as good a stamp as the counter, without the delay of
-// the raw input's delivery (Wine, whose window thread reads the input from the X server).
+// the raw input's delivery.
 constexpr std::int64_t FineTickMs = 2;
 // Arrivals older than this belong to messages that went elsewhere.
 constexpr std::int64_t ArrivalKeptNs = 10 * NsPerSecond;

@@ -22,23 +22,22 @@ struct PressClockCalls {
 // The performance counter in ns as TapClock's monotonic clock, and the time of day.
 ClockReading ReadPressClocks(const PressClockCalls& calls);
 
-// Stamps each press with the performance counter at its arrival. A thread of its own, which
-// nothing else holds up, hands every raw key or button press to Arrived as the system delivers
-// it; when the window's thread later takes the key or button message the press became, Taken
-// gives that message its stamp: the counter's reading at the arrival of the same input with the
-// same message time. A message time says the press came while the tick count read that time:
-// after the tick count stepped to it and before its next step, a tick later. An arrival after
-// that was held up (the whole process stalled; under Wine, whose window thread reads the input
-// from the X server, also a busy window thread), and the next step's moment is the stamp: within
-// a tick of the press, as the message time alone is. A message with no arrival of its own gets
-// its step's moment. Where the tick is 2 ms or finer (Wine: 1 ms) the message time, so mapped, is
-// the stamp: as fine, and free of the raw input's delivery; so it is where the message times are
-// exact whatever the tick count does. The counter's reading at the tick
-// count's steps, and the tick, are found by watching the tick count step (FindStep, on the stamping
-// thread now and then); every reading of the two taken together keeps that up: the one that lay
-// closest after a step (the smallest difference of the two) counts, let go by 10 ppm so that it
-// follows the two clocks' drift. Stamps are the counter's whole milliseconds, the timestamps
-// TapClock takes.
+// Stamps each press with the performance counter at its arrival. A thread of its own, which nothing
+// else holds up, hands every raw key or button press to Arrived as the system delivers it; when the
+// window's thread later takes the key or button message the press became, Taken gives that message
+// its stamp: the counter's reading at the arrival of the same input with the same message time. A
+// message time says the press came while the tick count read that time: after the tick count
+// stepped to it and before its next step, a tick later. An arrival after that was held up (the
+// whole process stalled; under Wine, whose window thread reads the input from the X server, also a
+// busy window thread), and the next step's moment is the stamp: within a tick of the press, as the
+// message time alone is. A message with no arrival of its own gets its step's moment. Where the
+// tick is 2 ms or finer, or the message times are exact whatever the tick count does (Wine), the
+// message time, so mapped, is the stamp: as fine, and free of the raw input's delivery. The
+// counter's reading at the tick count's steps, and the tick, are found by watching the tick count
+// step (FindStep, on the stamping thread now and then); every reading of the two taken together
+// keeps that up: the one that lay closest after a step (the smallest difference of the two) counts,
+// let go by 10 ppm so that it follows the two clocks' drift. Stamps are the counter's whole
+// milliseconds, the timestamps TapClock takes.
 class PressStamper {
 public:
     // How long the tick count may read one time until its tick is found: the coarsest tick
