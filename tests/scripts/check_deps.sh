@@ -119,7 +119,7 @@ new_case opensuse zypper rpm
 run_deps test
 no_shell_error "opensuse"
 expect_eq "opensuse: exit status" 0 "$status"
-expect_eq "opensuse: zypper call" "zypper --non-interactive install --no-recommends gcc-c++ make cmake qt6-base-devel qt6-linguist-devel qt6-tools-linguist fontconfig-devel dejavu-fonts rsvg-convert qt6-base-private-devel xorg-x11-server-Xvfb xauth openbox xdotool xclip wmctrl xdpyinfo xev xprop xwininfo ImageMagick dbus-1 at-spi2-core python3-dbus-python libXtst-devel libXi-devel clang benchmark-devel desktop-file-utils AppStream weston xwayland qt6-wayland xorg-x11-server xf86-video-dummy xrandr orca speech-dispatcher glibc-i18ndata espeak-ng qt6-translations" "$calls"
+expect_eq "opensuse: zypper call" "zypper --non-interactive install --no-recommends gcc-c++ make cmake qt6-base-devel qt6-linguist-devel qt6-tools-linguist fontconfig-devel dejavu-fonts rsvg-convert qt6-base-private-devel xorg-x11-server-Xvfb xauth openbox xdotool xclip wmctrl xdpyinfo xev xprop xwininfo ImageMagick dbus-1 at-spi2-core python3-dbus-python libXtst-devel libXi-devel clang benchmark-devel desktop-file-utils AppStream weston xwayland qt6-wayland xorg-x11-server xf86-video-dummy xrandr orca speech-dispatcher glibc-i18ndata espeak-ng qt6-translations ccache" "$calls"
 
 # Every package of every list has a whole row in the table.
 for tool in dnf pacman zypper; do
