@@ -20,17 +20,16 @@ ClockReading ReadSystemClocks();
 //
 // A press is stamped with the monotonic clock in milliseconds, truncated to 32 bits: by the X
 // server (CLOCK_MONOTONIC) or, on Windows, by the performance counter at the input's arrival
-// (PressStamper). A tap
-// is the moment of the press, so its time comes from that stamp, not from when the handler
-// happens to run. The stamp is mapped to the time of day through an offset
-// (wall time of day - monotonic time), taken where a sequence of taps starts (StartSequence)
-// and kept for the whole sequence, so that the difference of two taps' times of day is exactly
-// the difference of their stamps. Where the system steers the wall clock while the monotonic
-// clock runs free (Windows), the two part by tens of ppm: a sequence keeps its offset through
-// that. Inside a sequence only a real step moves the offset: the two clocks disagreeing with
-// the kept offset by StepMs or more at once (the clock set by hand, a change of daylight saving
-// time or time zone, a time service that steps instead of slewing). The offsets are compared
-// modulo a day, so the wall clock's midnight is no step.
+// (PressStamper). A tap is the moment of the press, so its time comes from that stamp, not from
+// when the handler happens to run. The stamp is mapped to the time of day through an offset (wall
+// time of day - monotonic time), taken where a sequence of taps starts (StartSequence) and kept for
+// the whole sequence, so that the difference of two taps' times of day is exactly the difference of
+// their stamps. Where the system steers the wall clock while the monotonic clock runs free
+// (Windows), the two part by tens of ppm: a sequence keeps its offset through that. Inside a
+// sequence only a real step moves the offset: the two clocks disagreeing with the kept offset by
+// StepMs or more at once (the clock set by hand, a change of daylight saving time or time zone, a
+// time service that steps instead of slewing). The offsets are compared modulo a day, so the wall
+// clock's midnight is no step.
 class TapClock {
 public:
     struct TapTime {
