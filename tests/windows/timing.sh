@@ -11,7 +11,8 @@
 # among them, run on. The presses keep their own times, so the tempo must not change; the driver
 # reads the window thread's state at each press, and a frozen or busy case whose press did not
 # find it stopped (T) or held (t) fails, since the press was then not held up at all.
-# Every case's figures are logged ("case ...: COPY ... stamps ...") whether it passes or not.
+# Every case's figures are logged ("case ...: COPY ... stamps ...") whether it passes or not. One
+# case a sweep that missed the tempo runs once more (Wine's own conversion of the times, below).
 #
 # --real-tick: the X server's monotonic clock steps by 15.625 ms (coarse_clock.c preloaded into
 # Xvfb alone), so the messages' times have a real PC's resolution while Wine's counter and the
@@ -109,13 +110,31 @@ run_case() {
     esac
     if [ -n "$expected" ] && [ "$state" != "$expected" ]; then
         e2e_log "MISS: ${interval} ms count $count $input $mode: the window thread was '$state' at press $frozen, not '$expected': the press was not held up"
-        failures=$((failures + 1))
+        failures=$((failures + 1)) tempo_missed=no
     elif [ -z "$expected" ] && awk '$4 ~ /[Tt]/ { found = 1 } END { exit !found }' "$E2E_TMP/taps"; then
         e2e_log "MISS: ${interval} ms count $count $input $mode: the program was stopped at a quiet press"
-        failures=$((failures + 1))
+        failures=$((failures + 1)) tempo_missed=no
     elif ! awk -v c="$copied" -v s="$stamped" -v l="$limit" 'BEGIN { d = c - s; exit !(d >= -l - 0.005 && d <= l + 0.005) }'; then
         e2e_log "MISS: ${interval} ms count $count $input $mode"
-        failures=$((failures + 1))
+        failures=$((failures + 1)) tempo_missed=yes
+    fi
+}
+
+# Wine moves the offset by which it turns the X server's times into message times whenever a
+# converted time would lie ahead of its tick count, which its server updates only when it wakes
+# (docs/windows-tap-time.md): now and then a message time moves by a few milliseconds whatever
+# the program does (1 case in 48 in four sweeps). One case a sweep that missed the tempo is run
+# once more; a second miss, there or anywhere, fails. A fault in the stamping misses several.
+retried=no
+run_case_once_more_if_missed() {
+    local before=$failures
+    tempo_missed=no
+    run_case "$@"
+    if [ "$failures" -gt "$before" ] && [ "$tempo_missed" = yes ] && [ "$retried" = no ]; then
+        retried=yes
+        failures=$before
+        e2e_log "running the missed case once more (the sweep's one retry)"
+        run_case "$@"
     fi
 }
 
@@ -126,7 +145,7 @@ for spec in "${cases[@]}"; do
     expect_program_window
     e2e_activate
     for mode in quiet frozen busy; do
-        run_case "$interval" "$count" "$input" "$mode"
+        run_case_once_more_if_missed "$interval" "$count" "$input" "$mode"
     done
     e2e_close
     e2e_wait_exit 20
