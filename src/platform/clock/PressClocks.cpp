@@ -56,16 +56,14 @@ std::int64_t PressStamper::ReadBoth(std::uint32_t& tickCount) {
     // The tick count first: the counter's reading is then never before its step.
     tickCount = calls_.tickCount();
     const std::int64_t counterNs = CounterNs(calls_.counter());
-    const std::int64_t offsetNs = Wrapped(counterNs - std::int64_t{tickCount} * NsPerMs);
     if (!edgeKnown_) {
-        edgeOffsetNs_ = offsetNs;
-        foundOffsetNs_ = offsetNs; // until a watch finds the step
-        edgeKnown_ = true;
-    } else {
-        const std::int64_t letGo = std::max<std::int64_t>(counterNs - edgeSeenNs_, 0) / LetGoPerNs;
-        const std::int64_t relaxed = Wrapped(edgeOffsetNs_ + letGo);
-        edgeOffsetNs_ = OffsetDifference(offsetNs, relaxed) < 0 ? offsetNs : relaxed;
+        KeepStep(tickCount, counterNs);
+        return counterNs;
     }
+    const std::int64_t offsetNs = Wrapped(counterNs - std::int64_t{tickCount} * NsPerMs);
+    const std::int64_t letGo = std::max<std::int64_t>(counterNs - edgeSeenNs_, 0) / LetGoPerNs;
+    const std::int64_t relaxed = Wrapped(edgeOffsetNs_ + letGo);
+    edgeOffsetNs_ = OffsetDifference(offsetNs, relaxed) < 0 ? offsetNs : relaxed;
     edgeSeenNs_ = counterNs;
     return counterNs;
 }
