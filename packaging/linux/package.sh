@@ -9,9 +9,8 @@
 # what is left to the system: packaging/linux/libraries.sh. The build folder is build-package
 # unless RITMOVA_PACKAGE_BUILD_DIR names another.
 set -euo pipefail
-# Compiled anew, never from a test run's compile cache (scripts/compile-cache.sh): the rebuild
-# check compares two builds' bytes.
-unset CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER
+# It compiles through the compile cache only when the caller set one up (scripts/compile-cache.sh);
+# the rebuild check's second build never does, so that it compares against a compile from nothing.
 cd "$(dirname "$0")/../.."
 # shellcheck source=packaging/linux/libraries.sh
 source packaging/linux/libraries.sh

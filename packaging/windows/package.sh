@@ -7,9 +7,8 @@
 # executable and of everything copied, until nothing is missing. The same commit gives the same
 # zip, byte for byte (scripts/test-windows checks it): every time in it is the commit's.
 set -euo pipefail
-# Compiled anew, never from a test run's compile cache (scripts/compile-cache.sh): the rebuild
-# check compares two builds' bytes.
-unset CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER
+# It compiles through the compile cache only when the caller set one up (scripts/compile-cache.sh);
+# the rebuild check's second build never does, so that it compares against a compile from nothing.
 cd "$(dirname "$0")/../.."
 say() { echo "package windows: $*" >&2; }
 die() {
